@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::fputs("usage: voxwell-mcp [--client <id>] [--ticket <setup ticket>]\n", stderr);
+    return 0;
+}
