@@ -1,0 +1,64 @@
+#include "VoxwellCore/transcript/Characters.h"
+
+#include <vector>
+
+#include "platform/Unicode.h"
+
+namespace voxwell::core::Characters {
+
+namespace {
+
+template <typename Predicate>
+bool firstScalarIs(std::string_view character, Predicate predicate) {
+    const auto scalar = platform::firstScalar(character);
+    return scalar && predicate(*scalar);
+}
+
+// The start of the last scalar that begins before `end`: UTF-8 continuation bytes are 10xxxxxx.
+std::size_t lastScalarStart(std::string_view text, std::size_t end) {
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) {
+        --start;
+    }
+    return start;
+}
+
+}  // namespace
+
+bool isWhitespace(std::string_view c) { return firstScalarIs(c, platform::isWhiteSpace); }
+bool isPunctuation(std::string_view c) { return firstScalarIs(c, platform::isPunctuation); }
+bool isSymbol(std::string_view c) { return firstScalarIs(c, platform::isSymbol); }
+bool isLetter(std::string_view c) { return firstScalarIs(c, platform::isLetter); }
+bool isNumber(std::string_view c) { return firstScalarIs(c, platform::isNumber); }
+bool isUppercase(std::string_view c) { return firstScalarIs(c, platform::isUppercase); }
+bool isLowercase(std::string_view c) { return firstScalarIs(c, platform::isLowercase); }
+
+void dropTrailingCommasAndColons(std::string& text) {
+    for (;;) {
+        const std::vector<std::string_view> characters = platform::graphemes(text);
+        if (characters.empty()) return;
+        const std::string_view last = characters.back();
+        if (last != "," && last != ";" && last != ":") return;
+        text.resize(text.size() - last.size());
+    }
+}
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const auto scalar = platform::decodeScalar(text, begin);
+        if (!platform::isWhiteSpace(scalar.value)) break;
+        begin += scalar.length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        const std::size_t start = lastScalarStart(text, end);
+        const auto scalar = platform::decodeScalar(text, start);
+        // An ill-formed tail decodes as U+FFFD, which is not whitespace, so trimming stops there.
+        if (start + scalar.length != end || !platform::isWhiteSpace(scalar.value)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace voxwell::core::Characters

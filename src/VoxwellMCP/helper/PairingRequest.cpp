@@ -1,0 +1,18 @@
+#include "VoxwellMCP/helper/PairingRequest.h"
+
+#include "VoxwellMCP/protocol/JSONValue.h"
+
+namespace voxwell::mcp {
+
+std::string PairingRequest::jsonBody() const {
+    return JSONValue::object({
+                                 {"client_id", clientID},
+                                 {"client_key", publicKey},
+                                 {"client_name", clientName},
+                                 {"commit", commitment},
+                                 {"v", 2},
+                             })
+        .encoded();
+}
+
+}  // namespace voxwell::mcp

@@ -1,0 +1,20 @@
+// Whether the app can offer the helper to a Claude app at all, judged from where it lies on disk.
+// Pure function; any thread.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace voxwell::mcp {
+
+enum class HelperProblem {
+    missing,            // the helper file does not exist
+    notInApplications,  // it exists, but the app is not installed in an Applications folder
+};
+
+// HelperProblem.detect: no value when the helper is fine to offer. The prefix tests are plain and
+// case-sensitive.
+std::optional<HelperProblem> detectHelperProblem(std::string_view helperPath, bool helperExists,
+                                                 std::string_view homePath);
+
+}  // namespace voxwell::mcp

@@ -1,0 +1,27 @@
+// Byte strings for keys, nonces, MACs and digests, and the casts between them and text.
+// Plain values and free functions: any thread may use them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voxwell::platform {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+/// The bytes of a text, unchanged (no encoding step: a std::string is already UTF-8 bytes).
+inline Bytes toBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+/// The bytes as a text, unchanged; the result need not be valid UTF-8.
+inline std::string toString(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+/// A view of a text's bytes without a copy; valid as long as the text is.
+inline ByteView asBytes(std::string_view text) {
+    return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace voxwell::platform

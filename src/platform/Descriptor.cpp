@@ -1,0 +1,21 @@
+#include "platform/Descriptor.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace voxwell::platform {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace voxwell::platform

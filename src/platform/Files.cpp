@@ -1,0 +1,247 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace voxwell::platform {
+
+namespace {
+
+// Linux numbers its errors from 1 to EHWPOISON.
+constexpr int highestPOSIXError = EHWPOISON;
+
+Instant instantOf(const struct timespec& time) {
+    return Instant{static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9};
+}
+
+FileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::regular;
+    if (S_ISDIR(mode)) return FileKind::directory;
+    if (S_ISLNK(mode)) return FileKind::symbolicLink;
+    return FileKind::other;
+}
+
+FileStatus statusOf(const struct stat& status) {
+    return FileStatus{kindOf(status.st_mode), static_cast<mode_t>(status.st_mode & 07777),
+                      static_cast<std::uint64_t>(status.st_size), instantOf(status.st_mtim)};
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const noexcept { ::closedir(directory); }
+};
+
+}  // namespace
+
+std::error_code posixError(int number) noexcept {
+    if (number < 1 || number > highestPOSIXError) number = EIO;
+    return {number, std::generic_category()};
+}
+
+std::error_code lastPosixError() noexcept { return posixError(errno); }
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : descriptor_(other.descriptor_) {
+    other.descriptor_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        (void)close();
+        descriptor_ = other.descriptor_;
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() { (void)close(); }
+
+std::error_code FileHandle::writeAll(ByteView bytes) noexcept {
+    if (!isOpen()) return posixError(EBADF);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return lastPosixError();
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+std::error_code FileHandle::close() noexcept {
+    if (!isOpen()) return {};
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+    if (::close(descriptor) != 0 && errno != EINTR) return lastPosixError();
+    return {};
+}
+
+FileHandle createExclusive(const std::filesystem::path& path, mode_t mode, std::error_code& error) noexcept {
+    FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (handle.isOpen()) {
+        error.clear();
+    } else {
+        error = lastPosixError();
+    }
+    return handle;
+}
+
+std::error_code touchFile(const std::filesystem::path& path, mode_t mode) noexcept {
+    FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode));
+    if (!handle.isOpen()) return lastPosixError();
+    return handle.close();
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                    std::error_code& error) {
+    // O_NONBLOCK keeps a pipe planted at the path from blocking the open; it is refused below.
+    FileHandle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!handle.isOpen()) {
+        error = lastPosixError();
+        return std::nullopt;
+    }
+    struct stat status{};
+    if (::fstat(handle.descriptor(), &status) != 0) {
+        error = lastPosixError();
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = posixError(EISDIR);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = posixError(EINVAL);
+        return std::nullopt;
+    }
+    // One byte beyond the limit tells a file that is too long, whatever its size said a moment ago.
+    std::string content(maxBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t count = ::read(handle.descriptor(), content.data() + done, content.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            error = lastPosixError();
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    if (done > maxBytes) {
+        error = posixError(EFBIG);
+        return std::nullopt;
+    }
+    content.resize(done);
+    error.clear();
+    return content;
+}
+
+std::error_code linkFile(const std::filesystem::path& existing, const std::filesystem::path& newPath) noexcept {
+    if (::link(existing.c_str(), newPath.c_str()) != 0) return lastPosixError();
+    return {};
+}
+
+std::error_code renameFile(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+    if (::rename(from.c_str(), to.c_str()) != 0) return lastPosixError();
+    return {};
+}
+
+std::error_code removeFile(const std::filesystem::path& path) noexcept {
+    if (::unlink(path.c_str()) != 0) return lastPosixError();
+    return {};
+}
+
+std::error_code setMode(const std::filesystem::path& path, mode_t mode) noexcept {
+    if (::chmod(path.c_str(), mode) != 0) return lastPosixError();
+    return {};
+}
+
+std::error_code createDirectories(const std::filesystem::path& path, mode_t mode) noexcept {
+    if (path.empty()) return posixError(ENOENT);
+    std::filesystem::path prefix;
+    for (const auto& part : path) {
+        prefix /= part;
+        if (::mkdir(prefix.c_str(), mode) == 0) continue;
+        const int failure = errno;
+        struct stat status{};
+        // An existing folder, or a link to one, is what we want; anything else at the path is not.
+        if (::stat(prefix.c_str(), &status) == 0) {
+            if (S_ISDIR(status.st_mode)) continue;
+            return posixError(ENOTDIR);
+        }
+        return posixError(failure);
+    }
+    return {};
+}
+
+std::optional<FileStatus> fileStatus(const std::filesystem::path& path, bool followLinks,
+                                     std::error_code& error) noexcept {
+    struct stat status{};
+    const int result = followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (result != 0) {
+        error = lastPosixError();
+        return std::nullopt;
+    }
+    error.clear();
+    return statusOf(status);
+}
+
+std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& path, std::error_code& error) {
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
+    if (!directory) {
+        error = lastPosixError();
+        return {};
+    }
+    const int descriptor = ::dirfd(directory.get());
+    std::vector<DirectoryEntry> entries;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                error = lastPosixError();
+                return {};
+            }
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat status{};
+        std::optional<Instant> modified;
+        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            modified = instantOf(status.st_mtim);
+        }
+        entries.push_back(DirectoryEntry{name, modified});
+    }
+    error.clear();
+    return entries;
+}
+
+std::filesystem::path homeDirectory() {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 4096;
+    for (int attempt = 0; attempt < 8; ++attempt, size *= 2) {
+        std::vector<char> buffer(size);
+        struct passwd entry{};
+        struct passwd* found = nullptr;
+        const int result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (result == ERANGE) continue;
+        if (result == 0 && found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+            return std::filesystem::path(found->pw_dir);
+        }
+        break;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return std::filesystem::path(home);
+    }
+    return std::filesystem::path("/");
+}
+
+}  // namespace voxwell::platform

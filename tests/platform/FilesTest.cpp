@@ -1,0 +1,134 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace voxwell::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+protected:
+    FilesTest() {
+        std::string pattern = (fs::temp_directory_path() / "voxwell-files-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    }
+    ~FilesTest() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+mode_t permissionsOf(const fs::path& path) {
+    std::error_code error;
+    const auto status = fileStatus(path, false, error);
+    return status ? status->permissions : 0;
+}
+
+TEST_F(FilesTest, ExclusiveCreateHasItsModeFromTheStartAndNeverReplaces) {
+    const fs::path path = folder / "file";
+    std::error_code error;
+    FileHandle file = createExclusive(path, 0600, error);
+    ASSERT_FALSE(error);
+    // Before a single byte is written, nobody else may read it.
+    EXPECT_EQ(permissionsOf(path), 0600u);
+    EXPECT_FALSE(file.writeAll(asBytes("content")));
+    EXPECT_FALSE(file.close());
+
+    FileHandle again = createExclusive(path, 0600, error);
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_FALSE(again.isOpen());
+
+    // A symbolic link is not followed, even to a place where nothing exists yet.
+    fs::create_symlink(folder / "target", folder / "link");
+    (void)createExclusive(folder / "link", 0600, error);
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(fs::exists(folder / "target"));
+    EXPECT_TRUE(touchFile(folder / "link", 0600));
+    EXPECT_FALSE(fs::exists(folder / "target"));
+}
+
+TEST_F(FilesTest, TouchLeavesAnExistingFileAlone) {
+    const fs::path path = folder / "marker";
+    EXPECT_FALSE(touchFile(path, 0600));
+    EXPECT_EQ(permissionsOf(path), 0600u);
+    std::ofstream(path) << "kept";
+    EXPECT_FALSE(touchFile(path, 0600));
+    std::error_code error;
+    EXPECT_EQ(readFile(path, 100, error), "kept");
+}
+
+TEST_F(FilesTest, ReadFileWithALimit) {
+    const fs::path path = folder / "data";
+    std::ofstream(path) << std::string(10, 'x');
+    std::error_code error;
+    EXPECT_EQ(readFile(path, 10, error), std::string(10, 'x'));
+    EXPECT_FALSE(readFile(path, 9, error));
+    EXPECT_EQ(error, std::errc::file_too_large);
+    EXPECT_FALSE(readFile(folder, 10, error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    EXPECT_FALSE(readFile(folder / "missing", 10, error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    // A pipe at the path is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(readFile(folder / "pipe", 10, error));
+    EXPECT_EQ(error, std::errc::invalid_argument);
+}
+
+TEST_F(FilesTest, CreateDirectoriesWithMode) {
+    const fs::path nested = folder / "a" / "b" / "c";
+    EXPECT_FALSE(createDirectories(nested, 0700));
+    EXPECT_EQ(permissionsOf(folder / "a"), 0700u);
+    EXPECT_EQ(permissionsOf(nested), 0700u);
+    EXPECT_FALSE(createDirectories(nested, 0700));
+    std::ofstream(folder / "plain");
+    EXPECT_EQ(createDirectories(folder / "plain" / "x", 0700), std::errc::not_a_directory);
+    EXPECT_FALSE(setMode(nested, 0750));
+    EXPECT_EQ(permissionsOf(nested), 0750u);
+}
+
+TEST_F(FilesTest, LinkRenameRemoveAndList) {
+    std::ofstream(folder / "one") << "1";
+    std::ofstream(folder / "two") << "2";
+    EXPECT_EQ(linkFile(folder / "one", folder / "two"), std::errc::file_exists);
+    EXPECT_FALSE(linkFile(folder / "one", folder / "three"));
+    EXPECT_FALSE(renameFile(folder / "one", folder / "two"));
+    EXPECT_EQ(removeFile(folder / "one"), std::errc::no_such_file_or_directory);
+
+    std::error_code error;
+    auto entries = listDirectory(folder, error);
+    ASSERT_FALSE(error);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "three");
+    EXPECT_EQ(entries[1].name, "two");
+    const double now = Instant::now().secondsSince1970;
+    ASSERT_TRUE(entries[0].modified);
+    EXPECT_NEAR(entries[0].modified->secondsSince1970, now, 60);
+    EXPECT_FALSE(removeFile(folder / "two"));
+
+    EXPECT_TRUE(listDirectory(folder / "missing", error).empty());
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST(Files, ErrorNumbersWithoutAMeaningBecomeEIO) {
+    EXPECT_EQ(posixError(ENOENT), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(posixError(0), std::errc::io_error);
+    EXPECT_EQ(posixError(-3), std::errc::io_error);
+    EXPECT_EQ(posixError(100000), std::errc::io_error);
+}
+
+TEST(Files, HomeDirectoryIsAnAbsolutePath) { EXPECT_TRUE(homeDirectory().is_absolute()); }
+
+}  // namespace
+}  // namespace voxwell::platform
