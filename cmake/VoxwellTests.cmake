@@ -8,11 +8,12 @@ file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.
 if(support_sources)
   add_library(voxwell_test_support STATIC ${support_sources})
   target_link_libraries(voxwell_test_support PUBLIC GTest::gtest voxwell_platform VoxwellJSON)
+  target_include_directories(voxwell_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 else()
   add_library(voxwell_test_support INTERFACE)
   target_link_libraries(voxwell_test_support INTERFACE GTest::gtest voxwell_platform VoxwellJSON)
+  target_include_directories(voxwell_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 endif()
-target_include_directories(voxwell_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 
 # Paths the black-box tests need.
 set(VOXWELL_TEST_DEFINES

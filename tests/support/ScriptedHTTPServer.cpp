@@ -1,5 +1,5 @@
 // Included by its own folder: the support library sees tests/ only through its users.
-#include "ScriptedHTTPServer.h"
+#include "support/ScriptedHTTPServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

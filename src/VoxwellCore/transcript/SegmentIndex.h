@@ -1,6 +1,6 @@
 // The lookup turn building makes once per call from the speaker segments: which segments can
 // touch a span, how much of a span each speaker covers, which segments hold an instant.
-// Immutable once built: any thread may query it; SpeakerOverlaps scratch belongs to one caller.
+// Immutable once built: any thread may query it; a SpeakerOverlapScratch belongs to one caller.
 #pragma once
 
 #include <cstddef>

@@ -13,7 +13,7 @@ struct TimeRange {
 
     TimeRange() = default;
     /// Stores the smaller time as start, so a range made here never runs backwards.
-    /// (A NaN argument is kept in the field it would occupy unordered: (a, NaN) gives start a.)
+    /// With a NaN argument there is no order: both are stored as given.
     TimeRange(double a, double b);
 
     /// A range exactly as stored, without reordering: what a decoded document holds.

@@ -3,6 +3,8 @@
 // Constants and pure functions: any thread may use them.
 #pragma once
 
+#include "VoxwellMCP/helper/SetupOutcome.h"
+
 #include <string>
 #include <string_view>
 
@@ -55,5 +57,8 @@ std::string askingAgain(std::string_view code);
 
 // For an app status that brings no text of its own.
 std::string httpErrorText(int status);
+
+// The one line that the `pair` command prints for its outcome and the client name.
+std::string setupText(SetupOutcome outcome, std::string_view name);
 
 }  // namespace voxwell::mcp::BridgeMessages

@@ -12,6 +12,7 @@
 #include "VoxwellMCP/helper/HelperIdentity.h"
 #include "VoxwellMCP/helper/HelperIdentityStore.h"
 #include "VoxwellMCP/helper/SendResult.h"
+#include "VoxwellMCP/helper/SetupOutcome.h"
 #include "VoxwellMCP/protocol/MCPServer.h"
 #include "VoxwellMCP/protocol/RPCID.h"
 
@@ -118,7 +119,50 @@ public:
     std::string protocolVersion();
     std::string clientName();
 
+    /// The reply line for one input line, or none. Answers MCP locally and forwards tool calls to
+    /// the app, launching it when nothing answers. A stop request (the drain at end of input) ends
+    /// the waits of this line's work; a launch it waits for is stopped with it.
+    std::optional<std::string> handle(std::string_view line, std::stop_token stop = {});
+    /// The `pair` command: checks an existing pairing, else redeems the ticket. Answers the outcome
+    /// and the client name for the line to print.
+    std::pair<SetupOutcome, std::string> setUp();
+
+    bool ticketSpent();
+    bool launchUsed();
+    /// Whether a launch of the app is under way.
+    bool isLaunching();
+
 private:
+    /// What one ticket redemption came to; `identity` is the paired identity of `allowed`.
+    struct Redeemed {
+        enum class Kind { allowed, expired, denied, busy, allRefused, notSharing, stateUnavailable, failed };
+        Kind kind;
+        std::optional<HelperIdentity> identity;
+    };
+
+    std::optional<std::string> callTool(Lock& lock, std::string_view line, const RPCID& id,
+                                        std::stop_token stop);
+    Outcome forward(Lock& lock, std::string_view line, const RPCID& id, std::stop_token stop);
+    Outcome recheckIdentity(Lock& lock, std::string_view line, const RPCID& id,
+                            const HelperIdentity& identity, std::stop_token stop);
+    Outcome pairAndSend(Lock& lock, std::string_view line, const RPCID& id,
+                        const HelperIdentity& identity, bool reasking, std::stop_token stop);
+    Redeemed redeemTicket(Lock& lock, const HelperIdentity& identity, std::stop_token stop);
+    Outcome askPermission(Lock& lock, std::string_view line, const RPCID& id,
+                          const HelperIdentity& identity, bool reasking, std::stop_token stop);
+    Outcome revealAndSend(Lock& lock, std::string_view line, const RPCID& id,
+                          const HelperIdentity& identity, std::uint16_t port, bool reasking,
+                          std::stop_token stop);
+    Outcome launchAndWait(Lock& lock, std::string_view line, const RPCID& id, std::stop_token stop);
+    Outcome launchAndPoll(Lock& lock, std::string_view line, const RPCID& id, std::stop_token stop);
+    /// Waits for the shared launch, stopping it when `stop` is requested meanwhile.
+    Outcome joinLaunch(Lock& lock, const std::shared_ptr<BackgroundTask<Outcome>>& task,
+                       std::string_view line, const RPCID& id, std::stop_token stop);
+    /// An initialize's setting of the protocol version and client name, and the ticket task.
+    void noteInitialize(Lock& lock, const JSONValue* params);
+    /// A ticket is given, not spent in this process and not marked spent on disk.
+    bool ticketIsGood(const Lock& lock) const;
+
     // Operations take the lock as a parameter to show that the caller holds it; each one that
     // waits releases it for the wait and holds it again when it returns.
     std::vector<std::uint16_t> orderedPorts(const Lock& lock) const;

@@ -527,10 +527,10 @@ TEST_F(LoopbackHTTPServerTest, ListenerFailureAfterStartStopsTheServerAndIsRepor
 TEST_F(LoopbackHTTPServerTest, StopByTheAppReportsNothing) {
     auto server = makeServer();
     const std::uint16_t port = server->start();
-    Client idle(port);
+    Client idle(port);  // accepted or still in the backlog: closed or reset, but never left open
     server->stop();
     server->stop();
-    EXPECT_EQ(idle.readToEnd().end, Client::End::closed);
+    EXPECT_NE(idle.readToEnd().end, Client::End::timedOut);
     EXPECT_EQ(failures(), std::vector<LoopbackError>{});
 }
 
