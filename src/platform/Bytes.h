@@ -24,4 +24,16 @@ inline ByteView asBytes(std::string_view text) {
     return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+/// The bytes as lower-case hexadecimal digits, two a byte.
+inline std::string lowerHex(ByteView bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (std::uint8_t byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
 }  // namespace voxwell::platform

@@ -1,5 +1,6 @@
 #include "platform/EventQueue.h"
 
+#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
@@ -22,7 +23,7 @@ public:
     }
 
     void cancel() override {
-        asio::post(io_, [self = shared_from_this()] {
+        asio::dispatch(io_, [self = shared_from_this()] {
             self->cancelled_ = true;
             self->timer_.cancel();
         });

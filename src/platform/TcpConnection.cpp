@@ -1,6 +1,5 @@
 #include "platform/TcpConnection.h"
 
-#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
@@ -8,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 #include "platform/EventQueueImpl.h"
 #include "platform/TcpConnectionAsio.h"
@@ -18,6 +18,11 @@ namespace {
 
 std::atomic<std::uint64_t> nextConnectionID{1};
 
+std::error_code cancelledError() { return std::error_code(ECANCELED, std::system_category()); }
+
+// Every use of the socket object takes the connection's mutex, so a reply can be written and the
+// connection closed straight from the thread that made the reply, without a round trip through
+// the queue; completions of asynchronous operations still run on the queue.
 class AsioTcpConnection final : public TcpConnection, public std::enable_shared_from_this<AsioTcpConnection> {
 public:
     explicit AsioTcpConnection(asio::ip::tcp::socket socket)
@@ -29,77 +34,88 @@ public:
         }
         // Replies go out in one write and the connection closes: nothing is gained by waiting.
         socket_.set_option(asio::ip::tcp::no_delay(true), error);
+        // Direct writes must never block the calling thread.
+        socket_.non_blocking(true, error);
     }
 
     std::uint64_t id() const override { return id_; }
     std::optional<IPv4Endpoint> remoteIPv4() const override { return remote_; }
 
     void setCancelledHandler(std::function<void()> handler) override {
-        asio::dispatch(socket_.get_executor(), [self = shared_from_this(), handler = std::move(handler)]() mutable {
-            if (self->cancelled_) {
-                asio::post(self->socket_.get_executor(), std::move(handler));
-            } else {
-                self->onCancelled_ = std::move(handler);
-            }
-        });
+        std::unique_lock lock(mutex_);
+        if (!cancelled_) {
+            onCancelled_ = std::move(handler);
+            return;
+        }
+        lock.unlock();
+        asio::post(socket_.get_executor(), std::move(handler));
     }
 
     void receive(std::string& buffer, std::size_t maxBytes, ReceiveCompletion completion) override {
         const std::size_t wanted = std::max<std::size_t>(maxBytes, 1);
-        asio::dispatch(socket_.get_executor(), [self = shared_from_this(), &buffer, wanted,
-                                                completion = std::move(completion)]() mutable {
-            if (self->cancelled_) {
-                asio::post(self->socket_.get_executor(),
-                           [completion = std::move(completion)] { completion(0, false, std::error_code(ECANCELED, std::system_category())); });
-                return;
-            }
-            const std::size_t before = buffer.size();
-            buffer.resize(before + wanted);
-            self->socket_.async_read_some(
-                asio::buffer(buffer.data() + before, wanted),
-                [self, &buffer, before, completion = std::move(completion)](const std::error_code& error, std::size_t count) {
-                    buffer.resize(before + count);
-                    if (error == asio::error::eof) {
-                        completion(count, true, {});
-                    } else {
-                        completion(count, false, portableError(error));
-                    }
-                });
-        });
+        std::unique_lock lock(mutex_);
+        if (cancelled_) {
+            lock.unlock();
+            asio::post(socket_.get_executor(), [completion = std::move(completion)] { completion(0, false, cancelledError()); });
+            return;
+        }
+        const std::size_t before = buffer.size();
+        buffer.resize(before + wanted);
+        socket_.async_read_some(
+            asio::buffer(buffer.data() + before, wanted),
+            [self = shared_from_this(), &buffer, before, completion = std::move(completion)](const std::error_code& error,
+                                                                                             std::size_t count) {
+                buffer.resize(before + count);
+                if (error == asio::error::eof) {
+                    completion(count, true, {});
+                } else {
+                    completion(count, false, portableError(error));
+                }
+            });
     }
 
     void send(std::string message, SendCompletion completion) override {
-        asio::dispatch(socket_.get_executor(), [self = shared_from_this(), message = std::move(message),
-                                                completion = std::move(completion)]() mutable {
-            if (self->cancelled_) {
-                asio::post(self->socket_.get_executor(),
-                           [completion = std::move(completion)] { completion(std::error_code(ECANCELED, std::system_category())); });
-                return;
-            }
-            auto owned = std::make_shared<std::string>(std::move(message));
-            asio::async_write(self->socket_, asio::buffer(*owned),
-                              [self, owned, completion = std::move(completion)](const std::error_code& error, std::size_t) {
-                                  completion(portableError(error));
-                              });
-        });
+        std::unique_lock lock(mutex_);
+        if (cancelled_) {
+            lock.unlock();
+            completion(cancelledError());
+            return;
+        }
+        // The kernel nearly always takes a whole reply at once; only the rest waits on the queue.
+        std::error_code error;
+        const std::size_t written = socket_.send(asio::buffer(message), 0, error);
+        if ((!error && written == message.size()) || (error && error != asio::error::would_block)) {
+            lock.unlock();
+            completion(portableError(error));
+            return;
+        }
+        auto rest = std::make_shared<std::string>(message.substr(error ? 0 : written));
+        asio::async_write(socket_, asio::buffer(*rest),
+                          [self = shared_from_this(), rest, completion = std::move(completion)](const std::error_code& failure,
+                                                                                               std::size_t) {
+                              completion(portableError(failure));
+                          });
     }
 
     void cancel() override {
-        asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
-            if (self->cancelled_) return;
-            self->cancelled_ = true;
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(mutex_);
+            if (cancelled_) return;
+            cancelled_ = true;
             std::error_code ignored;
-            self->socket_.close(ignored);
-            // Posted, so it runs after the completions that the close aborted.
-            if (self->onCancelled_) asio::post(self->socket_.get_executor(), std::move(self->onCancelled_));
-        });
+            socket_.close(ignored);
+            handler = std::move(onCancelled_);
+        }
+        // Posted, so it runs after the completions that the close aborted.
+        if (handler) asio::post(socket_.get_executor(), std::move(handler));
     }
 
 private:
+    std::mutex mutex_;
     asio::ip::tcp::socket socket_;
     const std::uint64_t id_;
     std::optional<IPv4Endpoint> remote_;
-    // Queue thread only:
     bool cancelled_ = false;
     std::function<void()> onCancelled_;
 };

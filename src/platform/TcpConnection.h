@@ -1,6 +1,7 @@
 // One accepted TCP connection of a TcpListener (Asio underneath). Every operation may be called from
-// any thread; its work and its completions run on the listener's EventQueue, in order.
-// After cancel, later operations fail harmlessly with an error.
+// any thread. send and cancel act at once on the calling thread (a send that must wait for room
+// finishes on the listener's EventQueue); receive completions and the cancelled handler run on the
+// queue. After cancel, later operations fail harmlessly with ECANCELED.
 #pragma once
 
 #include <array>
@@ -37,7 +38,8 @@ public:
     /// Reads between 1 and maxBytes bytes (at least 1) onto the end of `buffer`. The caller keeps
     /// `buffer` alive and untouched until the completion runs.
     virtual void receive(std::string& buffer, std::size_t maxBytes, ReceiveCompletion completion) = 0;
-    /// Writes the whole message; the completion runs whether or not that succeeded.
+    /// Writes the whole message; the completion runs whether or not that succeeded, on the calling
+    /// thread when the message went out at once, else on the queue.
     virtual void send(std::string message, SendCompletion completion) = 0;
     /// Closes the connection (pending operations end with an error). Safe to call more than once.
     virtual void cancel() = 0;

@@ -34,13 +34,17 @@ bool isUppercase(std::string_view c) { return firstScalarIs(c, platform::isUpper
 bool isLowercase(std::string_view c) { return firstScalarIs(c, platform::isLowercase); }
 
 void dropTrailingCommasAndColons(std::string& text) {
-    for (;;) {
+    // Cutting a text at a character boundary leaves every earlier boundary where it was, so one
+    // segmentation serves the whole walk (segmenting again after each cut is quadratic).
+    std::size_t end = text.size();
+    {
         const std::vector<std::string_view> characters = platform::graphemes(text);
-        if (characters.empty()) return;
-        const std::string_view last = characters.back();
-        if (last != "," && last != ";" && last != ":") return;
-        text.resize(text.size() - last.size());
+        for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
+            if (*it != "," && *it != ";" && *it != ":") break;
+            end -= it->size();
+        }
     }
+    text.resize(end);
 }
 
 std::string_view trimmed(std::string_view text) {

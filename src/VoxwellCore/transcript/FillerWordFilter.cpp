@@ -66,18 +66,24 @@ std::string capitalizedFirstLetter(std::string_view word) {
 std::string cleanLine(std::string_view line) {
     std::vector<std::string> kept;
     bool capitalizeNext = false;
+    // Whether the last kept word ends a sentence, known once per change of that word: a run of
+    // fillers after one long word would otherwise walk that word once per filler.
+    std::optional<bool> lastEndsSentence;
     for (std::string& word : splitWords(line)) {
         if (!isFiller(word)) {
             kept.push_back(capitalizeNext ? capitalizedFirstLetter(word) : std::move(word));
+            lastEndsSentence.reset();
             capitalizeNext = false;
             continue;
         }
-        const bool afterSentence = !kept.empty() && TurnBuilder::endsSentence(kept.back());
+        if (!kept.empty() && !lastEndsSentence) lastEndsSentence = TurnBuilder::endsSentence(kept.back());
+        const bool afterSentence = !kept.empty() && *lastEndsSentence;
         if (kept.empty() || afterSentence) capitalizeNext = true;
         // A stop the filler carried ("we start, um.") moves to the word before it.
         if (auto stops = trailingStops(word); stops && !kept.empty() && !afterSentence) {
             Characters::dropTrailingCommasAndColons(kept.back());
             kept.back() += *stops;
+            lastEndsSentence.reset();
             capitalizeNext = true;
         }
     }

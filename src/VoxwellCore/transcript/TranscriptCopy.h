@@ -15,6 +15,7 @@
 #include "VoxwellCore/transcript/TranscriptDocument.h"
 #include "platform/DateFormat.h"
 #include "platform/Instant.h"
+#include "platform/UserDateSettings.h"
 
 namespace voxwell::core::TranscriptCopy {
 
@@ -41,9 +42,11 @@ inline constexpr std::string_view speakersLabel = "Speakers:";
 inline constexpr std::string_view tagsLabel = "Tags:";
 
 /// The header, a blank line, then every turn with its speaker and time (hours when the recording
-/// lasts an hour or more); the header alone when no turn has text.
+/// lasts an hour or more); the header alone when no turn has text. Dates are in the user's own
+/// locale and time zone unless settings are given.
 std::string text(const TranscriptDocument& document, const Header& header, bool removeFillers,
-                 const SpeakerName& speakerName, const platform::DateSettings& settings);
+                 const SpeakerName& speakerName,
+                 const platform::DateSettings& settings = platform::currentDateSettings());
 
 /// The title (when it has text), the date and length, then the speakers and tags lines when any.
 std::string headerText(const Header& header, const platform::DateSettings& settings);

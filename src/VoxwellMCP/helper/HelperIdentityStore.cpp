@@ -8,12 +8,10 @@
 #include "platform/Unicode.h"
 #include "platform/Uuid.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace voxwell::mcp {
 
@@ -41,35 +39,6 @@ std::optional<std::string> optionalString(const JSONValue& json, std::string_vie
         return std::nullopt;
     }
     return std::string(*text);
-}
-
-/// The object pretty-printed, one member a line in sorted key order. Every value the file holds
-/// is a scalar, which the one JSON writer encodes.
-std::string prettyPrinted(const JSONValue::Object& object) {
-    std::vector<const JSONValue::Object::Member*> members;
-    for (const auto& member : object) members.push_back(&member);
-    std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    std::string text = "{\n";
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        text += "  ";
-        text += JSONValue(members[i]->first).encoded();
-        text += " : ";
-        text += members[i]->second.encoded();
-        text += i + 1 < members.size() ? ",\n" : "\n";
-    }
-    text += "}\n";
-    return text;
-}
-
-std::string hexOf(platform::ByteView bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (std::uint8_t byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
-    return hex;
 }
 
 HelperIdentityStore::File fileOf(const HelperIdentity& identity) {
@@ -145,7 +114,7 @@ fs::path HelperIdentityStore::fileURL(std::string_view name) const {
 
 fs::path HelperIdentityStore::ticketMarkerURL(std::string_view ticket) const {
     const platform::SHA256Digest hash = platform::sha256(platform::asBytes(ticket));
-    return directory_ / (std::string(ticketMarkerPrefix) + hexOf(platform::ByteView(hash.data(), 8)));
+    return directory_ / (std::string(ticketMarkerPrefix) + platform::lowerHex(platform::ByteView(hash.data(), 8)));
 }
 
 // MARK: Writing
@@ -157,8 +126,9 @@ void HelperIdentityStore::ensureDirectory() const {
 
 fs::path HelperIdentityStore::writeTemporary(const HelperIdentity& identity) const {
     ensureDirectory();
-    const JSONValue json = fileOf(identity).toJSON();
-    const std::string content = prettyPrinted(*json.objectValue());
+    JSONWriteOptions layout;
+    layout.pretty = true;
+    const std::string content = fileOf(identity).toJSON().encoded(layout) + "\n";
     // A file the reader would refuse must not be written: it would cost a new pairing every start.
     if (content.size() > maxFileBytes) fail(platform::posixError(EFBIG), "identity file too large");
 

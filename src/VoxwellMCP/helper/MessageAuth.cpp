@@ -122,15 +122,8 @@ std::optional<Failure> parseFailure(std::string_view text) {
 std::string makeNonce() { return randomToken(16); }
 
 std::string sha256Hex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
     const platform::SHA256Digest hash = platform::sha256(asBytes(bytes));
-    std::string hex;
-    hex.reserve(hash.size() * 2);
-    for (std::uint8_t byte : hash) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
-    return hex;
+    return platform::lowerHex(hash);
 }
 
 std::string sign(std::string_view body, const ClientCredentials& credentials, std::uint16_t port,

@@ -145,9 +145,11 @@ PairReply classifyPair(const HttpResult& result, PairStep step) {
     if (!response.body) return PairReply::invalid();
     const auto json = parsedJSON(*response.body);
     const auto* body = json ? json->objectValue() : nullptr;
-    // The format version must be the integer 2: not "2", not 2.0.
+    // The format version must be the integer 2: not "2", not 2.0 (intValue would take 2.0).
     const JSONValue* version = body ? body->find("v") : nullptr;
-    if (!version || version->intValue() != 2) return PairReply::invalid();
+    if (!version || version->kind() != JSONValue::Kind::integer || version->intValue() != 2) {
+        return PairReply::invalid();
+    }
     return step == PairStep::commit ? readCommitReply(*body)
                                     : readRevealReply(*body, step == PairStep::ticketReveal);
 }

@@ -137,12 +137,8 @@ std::string fileSlug(std::string_view name) {
     if (slug.empty()) slug = "client";
 
     const platform::SHA256Digest digest = platform::sha256(platform::asBytes(name));
-    static constexpr char hex[] = "0123456789abcdef";
     slug.push_back('-');
-    for (std::size_t i = 0; i < 4; ++i) {
-        slug.push_back(hex[digest[i] >> 4]);
-        slug.push_back(hex[digest[i] & 0x0F]);
-    }
+    slug += platform::lowerHex(platform::ByteView(digest.data(), 4));
     return slug;
 }
 

@@ -78,6 +78,7 @@ public:
     /// An integer when it fits in int64, otherwise the nearest number.
     static JSONValue fromUnsigned(std::uint64_t value) noexcept;
     /// An object from members; a repeated key keeps the last value (at the first key's place).
+    /// An initializer list can only be copied from: build large values with Object::set and moves.
     static JSONValue object(std::initializer_list<std::pair<std::string, JSONValue>> members);
     static JSONValue array(std::initializer_list<JSONValue> elements);
 
@@ -93,6 +94,7 @@ public:
     /// The member named `key` of an object; nullptr when absent or not an object.
     const JSONValue* member(std::string_view key) const noexcept;
     std::optional<bool> boolValue() const noexcept;
+    /// An integer's value, or a number's when it is integral and -9e15 < x < 9e15.
     std::optional<std::int64_t> intValue() const noexcept;
     /// A number's value, or an integer's as the nearest double.
     std::optional<double> doubleValue() const noexcept;
@@ -105,7 +107,8 @@ public:
 
     /// Compact JSON with sorted keys; "null" if the value cannot be written (nested too deep).
     /// Texts escape only quotation mark, backslash and control characters ("/" stays as it is);
-    /// ill-formed UTF-8 in a text is written as U+FFFD.
+    /// ill-formed UTF-8 in a text is written as U+FFFD. Numbers take the shortest form that reads
+    /// back as the same double, with ".0" added to an integral one so that it stays a number.
     std::string encoded() const;
     std::string encoded(const JSONWriteOptions& options) const;
 

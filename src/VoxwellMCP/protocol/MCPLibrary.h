@@ -3,16 +3,12 @@
 // their own threads, so an implementation must allow concurrent calls.
 #pragma once
 
+#include "VoxwellMCP/protocol/MCPRecords.h"
 #include "platform/Uuid.h"
 
 #include <optional>
 
 namespace voxwell::mcp {
-
-// Plain record values, each in its own header; the interface only names them.
-struct MCPRecordingQuery;
-struct MCPRecordingPage;
-struct MCPTranscript;
 
 class MCPLibrary {
 public:

@@ -5,13 +5,16 @@
 #include "VoxwellMCP/protocol/RPCEncode.h"
 #include "VoxwellMCP/protocol/RPCMessage.h"
 #include "VoxwellMCP/protocol/ToolCatalog.h"
+#include "platform/UserDateSettings.h"
 
 #include <utility>
 
 namespace voxwell::mcp {
 
-MCPServer::MCPServer(std::string version, std::shared_ptr<MCPLibrary> library)
-    : version_(std::move(version)), library_(std::move(library)) {}
+MCPServer::MCPServer(std::string version, std::shared_ptr<MCPLibrary> library, TimeZoneSource timeZone)
+    : version_(std::move(version)),
+      library_(std::move(library)),
+      timeZone_(timeZone ? std::move(timeZone) : TimeZoneSource([] { return platform::currentDateSettings().timeZoneID; })) {}
 
 MCPReply MCPServer::handle(std::string_view bytes) const {
     auto parsed = RPCMessage::parse(bytes);

@@ -24,6 +24,8 @@ template <class... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 }  // namespace
 
@@ -83,6 +85,11 @@ std::uint16_t LoopbackHTTPServer::start() {
     startListener(listener, pending);
     auto result = pending->wait();
     if (auto* port = std::get_if<std::uint16_t>(&result)) return *port;
+    {
+        // A listener that never got ready is not kept (unless a later start has replaced it already).
+        std::lock_guard lock(mutex_);
+        if (state_.listener == listener) state_.listener = nullptr;
+    }
     throw std::get<LoopbackError>(std::move(result));
 }
 

@@ -1,6 +1,7 @@
 // The app's HTTP/1.1 listener for the helper: 127.0.0.1 only, one request per connection, one reply,
 // then close; deadlines and a connection cap keep slow or idle clients from holding it.
-// start and stop may be called from any thread except the server's own (its handler or onFailure).
+// start and stop may be called from any thread, but start not from onFailure (it would wait on the
+// thread that must answer it), and the server is destroyed from neither its handler nor onFailure.
 #pragma once
 
 #include <chrono>

@@ -19,7 +19,7 @@ void WorkerPool::submit(std::function<void()> job) {
     // A job that no idle worker will take gets a new thread, while the cap allows.
     if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
         try {
-            threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+            threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // No thread to be had now: the job waits for a worker that exists.
             if (threads_.empty()) {
@@ -35,19 +35,19 @@ void WorkerPool::submit(std::function<void()> job) {
     wake_.notify_one();
 }
 
-void WorkerPool::work(std::stop_token stop) {
+void WorkerPool::work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            ++idle_;
-            const bool hasJob = wake_.wait(lock, stop, [this] { return !jobs_.empty(); });
-            --idle_;
-            if (!hasJob || stop.stop_requested()) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
+        ++idle_;
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        --idle_;
+        if (stopping_) return;
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
         job();
+        job = nullptr;  // what the job holds goes before the lock is taken again
+        lock.lock();
     }
 }
 
@@ -61,7 +61,7 @@ void WorkerPool::shutdown() {
         threads.swap(threads_);
     }
     dropped.clear();
-    for (auto& thread : threads) thread.request_stop();
+    wake_.notify_all();
     threads.clear();  // joins, after each running job has returned
 }
 

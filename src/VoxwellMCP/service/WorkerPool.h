@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -27,11 +26,11 @@ public:
     void shutdown();
 
 private:
-    void work(std::stop_token stop);
+    void work();
 
     const std::size_t maxThreads_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     std::vector<std::jthread> threads_;
     std::size_t idle_ = 0;

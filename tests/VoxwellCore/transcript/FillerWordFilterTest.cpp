@@ -44,6 +44,10 @@ TEST(FillerWordFilterLine, CleansLines) {
         {"Fertig. \U0001F468\u200D\U0001F469\u200D\U0001F467um \u00FCbrigens", "Fertig. \u00DCbrigens"},
         {"uh 3rd time", "3Rd time"},  // digits before the first letter are skipped
         {"a\tum\u00A0b\u3000c", "a b c"},
+        // Each kept word is judged afresh: "x" does not end a sentence although "Done." did.
+        {"Done. um x um. y", "Done. X. Y"},
+        {"word,,;:, um. um? uh", "word."},  // only the first stop moves; then the word ends a sentence
+        {",,, um.", "."},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);

@@ -82,6 +82,9 @@ TEST(TranscriptCopyText, HeaderAloneWhenNothingIsSaid) {
     EXPECT_EQ(TranscriptCopy::text(document, bare, true, names, london), "Tue 3 Mar 2026 \u00B7 9:05 am \u00B7 0:05");
     EXPECT_EQ(TranscriptCopy::text(TranscriptDocument{}, bare, false, names, london),
               "Tue 3 Mar 2026 \u00B7 9:05 am \u00B7 0:05");
+    // Without settings the dates are the user's own.
+    EXPECT_EQ(TranscriptCopy::text(document, bare, false, names),
+              TranscriptCopy::text(document, bare, false, names, platform::currentDateSettings()));
 }
 
 TEST(TranscriptCopyText, BodyStylesAndBlocks) {

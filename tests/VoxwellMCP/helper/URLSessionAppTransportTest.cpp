@@ -368,6 +368,9 @@ TEST_F(PairReplyTest, ReadsCommitReplies) {
         {"version 2.5",
          ok(R"({"v":2.5,"status":"reveal","app_key":")" + appKey + R"(","app_nonce":")" + appNonce + R"("})"),
          PairReply::invalid()},
+        {"version 2.0",
+         ok(R"({"v":2.0,"status":"reveal","app_key":")" + appKey + R"(","app_nonce":")" + appNonce + R"("})"),
+         PairReply::invalid()},
         {"short app nonce",
          ok(R"({"v":2,"status":"reveal","app_key":")" + appKey + R"(","app_nonce":")" + appNonce.substr(1) +
             R"("})"),

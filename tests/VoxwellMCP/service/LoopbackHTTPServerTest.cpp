@@ -605,16 +605,23 @@ TEST_F(LoopbackHTTPServerTest, DestructionStopsEverythingAndLeavesNoThread) {
     busy.send(post("/mcp", "busy"));
     ASSERT_TRUE(recorder_.awaitCalls(5));
 
-    auto destroyed = std::async(std::launch::async, [&] { server.reset(); });
+    std::promise<void> done;
+    auto destroyed = done.get_future();
+    std::thread destroyer([&] {
+        server.reset();
+        done.set_value();
+    });
     // The destructor waits for the running handler, and drops every connection meanwhile.
     EXPECT_EQ(destroyed.wait_for(200ms), std::future_status::timeout);
     EXPECT_EQ(idle.readToEnd().end, Client::End::closed);
     recorder_.release();
-    destroyed.get();
+    destroyer.join();
 
     const auto reading = busy.readToEnd();
     EXPECT_EQ(reading.end, Client::End::closed);
     EXPECT_EQ(reading.bytes, "");  // its connection went with the server
+    // A joined thread can stay listed a moment longer, until the kernel has reaped it.
+    for (int i = 0; i < 100 && threadCount() != threadsBefore; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(threadCount(), threadsBefore);
     EXPECT_EQ(Client(port).error(), ECONNREFUSED);
     std::this_thread::sleep_for(50ms);

@@ -1,0 +1,145 @@
+#include "voxwell_app/FolderLibrary.h"
+
+#include "VoxwellMCP/protocol/Snippet.h"
+#include "voxwell_app/RecordingFile.h"
+#include "platform/Files.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace voxwell::app {
+namespace {
+
+// Generous for an hour-long transcript with word timings.
+constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
+
+std::map<std::string, mcp::MCPSpeaker> speakerTable(const mcp::MCPRecordingSummary& summary) {
+    std::map<std::string, mcp::MCPSpeaker> table;
+    for (const mcp::MCPSpeaker& speaker : summary.speakers) table.emplace(speaker.key, speaker);
+    return table;
+}
+
+// The scalars that make up an emoji (and its variations, skin tones, joins, flags and keycaps),
+// which a tag name may carry in front of its words.
+bool isEmojiPart(char32_t scalar) {
+    return platform::isExtendedPictographic(scalar) || platform::isEmojiModifier(scalar) ||
+           platform::isRegionalIndicator(scalar) || scalar == 0xFE0F || scalar == 0x200D || scalar == 0x20E3 ||
+           (scalar >= 0xE0020 && scalar <= 0xE007F);
+}
+
+/// A tag name as it is compared: lower-cased, without emoji and the blanks around them.
+std::string tagKey(std::string_view tag) {
+    std::vector<char32_t> kept;
+    for (char32_t scalar : platform::scalars(tag)) {
+        if (!isEmojiPart(scalar)) kept.push_back(scalar);
+    }
+    const std::string text = platform::fromScalars(kept);
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return platform::lowercased(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
+    return speaker.status == mcp::MCPNameStatus::named || speaker.status == mcp::MCPNameStatus::autoLabelled;
+}
+
+}  // namespace
+
+FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem& problem) {
+    std::error_code error;
+    const auto entries = platform::listDirectory(folder, error);
+    std::set<std::string> tags;
+    for (const platform::DirectoryEntry& entry : entries) {
+        if (!entry.name.ends_with(RecordingFile::suffix)) continue;
+        const auto report = [&](const std::string& what) { problem(entry.name + ": " + what); };
+        std::error_code readError;
+        const auto bytes = platform::readFile(folder / entry.name, maxFileBytes, readError);
+        if (!bytes) {
+            report(readError.message());
+            continue;
+        }
+        try {
+            RecordingFile file = RecordingFile::fromJSON(mcp::JSONValue::parse(*bytes));
+            Recording recording{std::move(file.summary), {}, {}};
+            if (file.transcriptFile) {
+                const auto document = platform::readFile(folder / *file.transcriptFile, maxFileBytes, readError);
+                if (!document) {
+                    report(*file.transcriptFile + ": " + readError.message());
+                    continue;
+                }
+                recording.document = core::TranscriptDocument::decode(*document);
+            }
+            std::string search = recording.summary.title;
+            for (const mcp::MCPSpeaker& speaker : recording.summary.speakers) search += "\n" + speaker.name;
+            search += "\n" + recording.document.plainText();
+            recording.searchText = platform::lowercased(search);
+            for (const std::string& tag : recording.summary.tags) tags.insert(tag);
+            recordings_.push_back(std::move(recording));
+        } catch (const std::exception& failure) {
+            report(failure.what());
+        }
+    }
+    std::stable_sort(recordings_.begin(), recordings_.end(), [](const Recording& a, const Recording& b) {
+        return a.summary.createdAt.secondsSince1970 > b.summary.createdAt.secondsSince1970;
+    });
+    tags_.assign(tags.begin(), tags.end());
+}
+
+bool FolderLibrary::matches(const Recording& recording, const mcp::MCPRecordingQuery& query) const {
+    const mcp::MCPRecordingSummary& summary = recording.summary;
+    if (query.from && summary.createdAt < *query.from) return false;
+    if (query.to && !(summary.createdAt < *query.to)) return false;
+    if (query.tag) {
+        const std::string wanted = tagKey(*query.tag);
+        if (std::none_of(summary.tags.begin(), summary.tags.end(),
+                         [&](const std::string& tag) { return tagKey(tag) == wanted; })) {
+            return false;
+        }
+    }
+    if (query.speaker) {
+        const std::string wanted = platform::lowercased(*query.speaker);
+        if (std::none_of(summary.speakers.begin(), summary.speakers.end(), [&](const mcp::MCPSpeaker& speaker) {
+                return isNameMatchable(speaker) && platform::lowercased(speaker.name).find(wanted) != std::string::npos;
+            })) {
+            return false;
+        }
+    }
+    return std::all_of(query.terms.begin(), query.terms.end(), [&](const std::string& term) {
+        return recording.searchText.find(term) != std::string::npos;
+    });
+}
+
+mcp::MCPRecordingPage FolderLibrary::recordings(const mcp::MCPRecordingQuery& query) {
+    mcp::MCPRecordingPage page;
+    if (query.tag) {
+        const std::string wanted = tagKey(*query.tag);
+        if (std::none_of(tags_.begin(), tags_.end(), [&](const std::string& tag) { return tagKey(tag) == wanted; })) {
+            page.knownTags = tags_;
+            return page;
+        }
+    }
+    const std::int64_t offset = std::max<std::int64_t>(query.offset, 0);
+    const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
+    for (const Recording& recording : recordings_) {
+        if (!matches(recording, query)) continue;
+        const std::int64_t position = page.total++;
+        if (position < offset || position - offset >= limit) continue;
+        mcp::MCPRecordingSummary item = recording.summary;
+        if (!query.terms.empty()) {
+            item.snippet = mcp::Snippet::make(recording.document, query.terms, speakerTable(recording.summary));
+        }
+        page.items.push_back(std::move(item));
+    }
+    return page;
+}
+
+std::optional<mcp::MCPTranscript> FolderLibrary::transcript(const platform::Uuid& id) {
+    for (const Recording& recording : recordings_) {
+        if (recording.summary.id == id) return mcp::MCPTranscript{recording.summary, recording.document};
+    }
+    return std::nullopt;
+}
+
+}  // namespace voxwell::app

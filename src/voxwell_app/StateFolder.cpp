@@ -1,0 +1,124 @@
+#include "voxwell_app/StateFolder.h"
+
+#include "VoxwellMCP/helper/PairingCrypto.h"
+#include "VoxwellMCP/helper/RandomToken.h"
+#include "VoxwellMCP/protocol/JSONValue.h"
+#include "platform/Files.h"
+
+#include <cerrno>
+
+namespace voxwell::app {
+namespace {
+
+constexpr mode_t folderMode = 0700;
+constexpr mode_t fileMode = 0600;
+constexpr std::size_t maxStateBytes = 4 * 1024 * 1024;
+
+constexpr const char* keyFile = "app-key";
+constexpr const char* clientsFile = "allowed-clients.json";
+constexpr const char* settingsFile = "settings.json";
+
+[[noreturn]] void fail(const std::filesystem::path& path, const std::error_code& error) {
+    throw StateFolderError(path.string() + ": " + error.message());
+}
+
+}  // namespace
+
+StateFolder::StateFolder(std::filesystem::path folder, Problem problem)
+    : folder_(std::move(folder)), problem_(std::move(problem)) {
+    if (const std::error_code error = platform::createDirectories(folder_, folderMode)) fail(folder_, error);
+    if (const std::error_code error = platform::setMode(folder_, folderMode)) fail(folder_, error);
+}
+
+std::optional<std::string> StateFolder::read(const std::string& name) {
+    std::error_code error;
+    std::optional<std::string> bytes = platform::readFile(folder_ / name, maxStateBytes, error);
+    if (!bytes && error != std::errc::no_such_file_or_directory) fail(folder_ / name, error);
+    return bytes;
+}
+
+void StateFolder::write(const std::string& name, std::string_view bytes) {
+    const std::lock_guard lock(writing_);
+    // A fresh file of the final mode, renamed over the old one: a reader never sees half a file.
+    const std::filesystem::path temporary = folder_ / ("." + name + "." + mcp::randomToken(8));
+    std::error_code error;
+    platform::FileHandle file = platform::createExclusive(temporary, fileMode, error);
+    if (!file.isOpen()) fail(temporary, error);
+    error = file.writeAll(platform::asBytes(bytes));
+    if (!error) error = file.close();
+    if (!error) error = platform::renameFile(temporary, folder_ / name);
+    if (error) {
+        (void)platform::removeFile(temporary);
+        fail(folder_ / name, error);
+    }
+}
+
+std::string StateFolder::privateKey() {
+    if (std::optional<std::string> stored = read(keyFile)) {
+        while (!stored->empty() && (stored->back() == '\n' || stored->back() == '\r')) stored->pop_back();
+        if (!mcp::PairingCrypto::privateKey(*stored)) {
+            throw StateFolderError((folder_ / keyFile).string() + ": holds no private key");
+        }
+        (void)platform::setMode(folder_ / keyFile, fileMode);
+        return *stored;
+    }
+    const std::string key = mcp::PairingCrypto::newPrivateKey();
+    std::error_code error;
+    platform::FileHandle file = platform::createExclusive(folder_ / keyFile, fileMode, error);
+    if (!file.isOpen()) fail(folder_ / keyFile, error);
+    error = file.writeAll(platform::asBytes(key + "\n"));
+    if (!error) error = file.close();
+    if (error) fail(folder_ / keyFile, error);
+    return key;
+}
+
+std::vector<mcp::AllowedClient> StateFolder::allowedClients() {
+    std::vector<mcp::AllowedClient> clients;
+    const std::optional<std::string> bytes = read(clientsFile);
+    if (!bytes) return clients;
+    try {
+        const mcp::JSONValue list = mcp::JSONValue::parse(*bytes);
+        const mcp::JSONValue::Array* records = list.arrayValue();
+        if (!records) {
+            problem_(std::string(clientsFile) + ": not a JSON list; no client is allowed");
+            return clients;
+        }
+        for (const mcp::JSONValue& record : *records) {
+            if (auto client = mcp::AllowedClient::fromJSON(record)) {
+                clients.push_back(std::move(*client));
+            } else {
+                problem_(std::string(clientsFile) + ": a record could not be read and was left out");
+            }
+        }
+    } catch (const mcp::JSONParseError&) {
+        problem_(std::string(clientsFile) + ": not JSON; no client is allowed");
+    }
+    return clients;
+}
+
+void StateFolder::saveAllowedClients(const std::vector<mcp::AllowedClient>& clients) {
+    mcp::JSONValue::Array records;
+    records.reserve(clients.size());
+    for (const mcp::AllowedClient& client : clients) records.push_back(client.toJSON());
+    write(clientsFile, mcp::JSONValue(std::move(records)).encoded(mcp::JSONWriteOptions{.sortKeys = true, .pretty = true}) + "\n");
+}
+
+bool StateFolder::sharing() {
+    const std::optional<std::string> bytes = read(settingsFile);
+    if (!bytes) return true;
+    try {
+        const mcp::JSONValue settings = mcp::JSONValue::parse(*bytes);
+        if (const mcp::JSONValue* sharing = settings.member("sharing")) {
+            if (const auto value = sharing->boolValue()) return *value;
+        }
+    } catch (const mcp::JSONParseError&) {
+    }
+    problem_(std::string(settingsFile) + ": no sharing setting; sharing stays on");
+    return true;
+}
+
+void StateFolder::saveSharing(bool sharing) {
+    write(settingsFile, mcp::JSONValue::object({{"sharing", sharing}}).encoded() + "\n");
+}
+
+}  // namespace voxwell::app

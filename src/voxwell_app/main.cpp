@@ -1,0 +1,121 @@
+// voxwell-app: the Linux stand-in for the Voxwell desktop app. It serves the app's side of the
+// Claude connection (pairing and signed MCP calls over 127.0.0.1) for a folder of recordings, and
+// takes the user's part (allowing Claude apps, setup tickets, the sharing switch) on its console.
+#include "BuildConfig.h"
+#include "VoxwellMCP/service/EndpointLog.h"
+#include "voxwell_app/AppConsole.h"
+#include "voxwell_app/AppLocation.h"
+#include "voxwell_app/AppOptions.h"
+#include "voxwell_app/AppService.h"
+#include "voxwell_app/FolderLibrary.h"
+#include "voxwell_app/StateFolder.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace voxwell;
+
+std::map<std::string, std::string> environment() {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string_view::npos) variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return variables;
+}
+
+void problem(const std::string& line) { std::cerr << "voxwell-app: " << line << std::endl; }
+
+// Started in the background (as the helper launches the app), standard input is /dev/null: then
+// there is no console, and the app serves until it is told to stop.
+bool hasConsole() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0) return false;
+    return !S_ISCHR(status.st_mode) || ::isatty(STDIN_FILENO);
+}
+
+int run(const app::AppOptions& options) {
+    // Signals are taken by sigwait below, never by a handler on some other thread.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+    const app::AppLocation location = app::AppLocation::current();
+    std::unique_ptr<app::StateFolder> state;
+    std::shared_ptr<mcp::PairingRegistry> registry;
+    try {
+        state = std::make_unique<app::StateFolder>(options.state, problem);
+        registry = mcp::PairingRegistry::create(state->privateKey(), state->allowedClients());
+    } catch (const app::StateFolderError& error) {
+        problem(error.what());
+        return 1;
+    }
+    if (!registry) {
+        problem("the private key cannot be used");
+        return 1;
+    }
+    auto library = std::make_shared<app::FolderLibrary>(options.library,
+                                                        [](const std::string& line) { problem("library: " + line); });
+    app::AppService service(registry, library, location.version, state->sharing(),
+                            std::make_shared<mcp::StderrEndpointLog>(build::appBundleIdentifier), {});
+    app::AppConsole console(service, *state, location, std::cout, [] { return platform::Instant::now(); });
+    registry->setOnChange([&console](mcp::PairingChange change) { console.changed(change); });
+
+    std::uint16_t port = 0;
+    try {
+        port = service.start(options.ports);
+    } catch (const mcp::LoopbackError& error) {
+        problem("cannot listen: " + error.description());
+        return 1;
+    }
+    console.say("listening on 127.0.0.1:" + std::to_string(port));
+
+    std::atomic<bool> consoleEnded{false};
+    std::thread reader;
+    if (hasConsole()) {
+        reader = std::thread([&] {
+            console.run(std::cin);
+            consoleEnded = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+    }
+    int signal = 0;
+    sigwait(&stopping, &signal);
+
+    registry->setOnChange(nullptr);
+    service.stop();
+    std::cout.flush();
+    if (reader.joinable()) {
+        if (!consoleEnded) std::_Exit(0);  // the reader is blocked in a read that nothing can end
+        reader.join();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const app::AppOptions options =
+        app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc), environment());
+    switch (options.mode) {
+        case app::AppOptions::Mode::help: std::cout << app::AppOptions::usage; return 0;
+        case app::AppOptions::Mode::invalid: std::cerr << app::AppOptions::usage; return 64;
+        case app::AppOptions::Mode::run: break;
+    }
+    return run(options);
+}

@@ -1,0 +1,375 @@
+// The real voxwell-mcp against the real service in the stand-in app, over real sockets: pairing
+// (interactive and by ticket), signed tool calls, refused replays and forgeries, a removed client,
+// the sharing switch, an app that dies mid-request, and an app the helper launches from its bundle.
+#include "VoxwellMCP/helper/BridgeMessages.h"
+#include "VoxwellMCP/helper/HelperIdentityStore.h"
+#include "VoxwellMCP/helper/MessageAuth.h"
+#include "VoxwellMCP/protocol/JSONValue.h"
+#include "e2e/RawHTTP.h"
+#include "support/HelperProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace voxwell::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using mcp::JSONValue;
+
+const fs::path appExe = VOXWELL_APP_EXE;
+const fs::path helperExe = VOXWELL_MCP_EXE;
+const fs::path samples = fs::path(VOXWELL_SOURCE_DIR) / "samples" / "library";
+constexpr const char* longRecording = "0B9E7F5A-1C2D-4E3F-9A8B-7C6D5E4F3A2B";
+constexpr const char* clientName = "Claude Code";
+
+/// The stand-in app with its console on a pipe.
+class App {
+public:
+    App(const HelperSandbox& sandbox, std::vector<std::string> arguments, HelperProcess::Environment environment = {})
+        : process_(appExe, std::move(arguments), sandbox, environment) {
+        const auto line = readUntil("^listening on 127\\.0\\.0\\.1:([0-9]+)$");
+        if (line) port_ = static_cast<std::uint16_t>(std::stoi(line->str(1)));
+    }
+    std::uint16_t port() const { return port_; }
+    void say(const std::string& command) { process_.write(command + "\n"); }
+    /// The first console line from now on that matches, with its groups.
+    std::optional<std::smatch> readUntil(const std::string& pattern, std::chrono::milliseconds timeout = 10s) {
+        const std::regex expression(pattern);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto line = process_.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()));
+            if (!line) break;
+            lines_.push_back(*line);
+            std::smatch match;
+            if (std::regex_match(lines_.back(), match, expression)) return match;
+        }
+        return std::nullopt;
+    }
+    HelperExit quit() {
+        say("quit");
+        return process_.wait(10s);
+    }
+    void kill() { ::kill(process_.pid(), SIGKILL); }
+    HelperProcess& process() { return process_; }
+
+private:
+    HelperProcess process_;
+    std::vector<std::string> lines_;  // kept, so that smatch results stay valid
+    std::uint16_t port_ = 0;
+};
+
+/// One MCP session of the helper.
+class Session {
+public:
+    Session(const HelperSandbox& sandbox, std::uint16_t port, const fs::path& helper = helperExe,
+            HelperProcess::Environment environment = {})
+        : process_(helper, {"--client", "claude-code"}, sandbox, with(environment, port)) {}
+
+    /// Sends a tools/call and gives its reply.
+    std::optional<JSONValue> call(const std::string& tool, const JSONValue& arguments = JSONValue::object({}),
+                                  std::chrono::milliseconds timeout = 20s) {
+        const std::int64_t id = ++lastID_;
+        process_.write(JSONValue::object({{"jsonrpc", "2.0"},
+                                          {"id", id},
+                                          {"method", "tools/call"},
+                                          {"params", JSONValue::object({{"name", tool}, {"arguments", arguments}})}})
+                           .encoded() +
+                       "\n");
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto line = process_.readLine(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+            if (!line) return std::nullopt;
+            JSONValue reply = JSONValue::parse(*line);
+            if (reply.member("id") && reply.member("id")->intValue() == id) return reply;
+        }
+        return std::nullopt;
+    }
+    HelperExit end() { return process_.wait(10s); }
+
+private:
+    static HelperProcess::Environment with(HelperProcess::Environment environment, std::uint16_t port) {
+        environment["VOXWELL_MCP_PORT"] = std::to_string(port);
+        return environment;
+    }
+    HelperProcess process_;
+    std::int64_t lastID_ = 0;
+};
+
+/// The text of a tool result, and whether it is marked as an error.
+struct ToolText {
+    std::string text;
+    bool isError = false;
+};
+ToolText toolText(const std::optional<JSONValue>& reply) {
+    if (!reply) return {"(no reply)", true};
+    const JSONValue* result = reply->member("result");
+    if (!result) return {"(not a result) " + reply->encoded(), true};
+    const JSONValue* content = result->member("content");
+    const JSONValue* first = content && content->arrayValue() && !content->arrayValue()->empty()
+                                 ? &content->arrayValue()->front()
+                                 : nullptr;
+    const JSONValue* isError = result->member("isError");
+    return {first && first->member("text") ? std::string(*first->member("text")->stringValue()) : std::string(),
+            isError && isError->boolValue().value_or(false)};
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    fs::path appState() const { return sandbox.root() / "app-state"; }
+    std::vector<std::string> appArguments(std::uint16_t port = 0) const {
+        return {"--library", samples.string(), "--state", appState().string(), "--port", std::to_string(port)};
+    }
+
+    /// A setup ticket from the app's console, redeemed by `voxwell-mcp pair`.
+    void pairWithTicket(App& app) {
+        app.say("ticket");
+        const auto ticket = app.readUntil("^([A-Za-z0-9_-]{43})$");
+        ASSERT_TRUE(ticket);
+        HelperProcess pair(helperExe, {"pair", "--client", "claude-code", "--ticket", ticket->str(1)}, sandbox,
+                           {{"VOXWELL_MCP_PORT", std::to_string(app.port())}});
+        const HelperExit exit = pair.wait(20s);
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_EQ(exit.out, mcp::BridgeMessages::setupText(mcp::SetupOutcome::allowed, clientName) + "\n");
+        ASSERT_TRUE(app.readUntil("^a Claude app was allowed with a setup ticket$"));
+    }
+
+    /// The helper's pairing as it stored it.
+    mcp::ClientCredentials credentials() const {
+        const auto identity = mcp::HelperIdentityStore(sandbox.state()).load(clientName);
+        EXPECT_TRUE(identity);
+        const auto credentials = identity ? mcp::HelperIdentityStore::credentials(*identity) : std::nullopt;
+        EXPECT_TRUE(credentials);
+        return credentials.value_or(mcp::ClientCredentials{});
+    }
+
+    HelperSandbox sandbox;
+};
+
+TEST_F(EndToEnd, InteractivePairingIsApprovedInTheApp) {
+    App app(sandbox, appArguments());
+    ASSERT_NE(app.port(), 0);
+    Session session(sandbox, app.port());
+
+    const ToolText asked = toolText(session.call("list_recordings"));
+    const auto request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    const std::string code = request->str(1);
+    EXPECT_TRUE(asked.isError);
+    EXPECT_EQ(asked.text, mcp::BridgeMessages::permissionNeeded(code));
+
+    app.say("allow " + code);
+    ASSERT_TRUE(app.readUntil("^allowed Claude Code$"));
+    const ToolText listed = toolText(session.call("list_recordings"));
+    EXPECT_FALSE(listed.isError) << listed.text;
+    EXPECT_TRUE(listed.text.starts_with("3 recordings")) << listed.text;
+
+    // The app keeps what the user decided, privately.
+    struct stat folder {}, file {};
+    ASSERT_EQ(::stat(appState().c_str(), &folder), 0);
+    ASSERT_EQ(::stat((appState() / "allowed-clients.json").c_str(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, TicketPairingAndSignedPages) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    Session session(sandbox, app.port());
+
+    const ToolText first = toolText(session.call("get_transcript", JSONValue::object({{"recording_id", longRecording}})));
+    ASSERT_FALSE(first.isError) << first.text;
+    EXPECT_NE(first.text.find("Q3 planning offsite"), std::string::npos);
+    std::smatch cursor;
+    ASSERT_TRUE(std::regex_search(first.text, cursor, std::regex("next_cursor[^A-Za-z0-9_-]*([A-Za-z0-9_=-]+)")))
+        << first.text.substr(first.text.size() - 400);
+    const ToolText second = toolText(session.call(
+        "get_transcript", JSONValue::object({{"recording_id", longRecording}, {"cursor", cursor.str(1)}})));
+    ASSERT_FALSE(second.isError) << second.text;
+    EXPECT_NE(second.text, first.text);
+    EXPECT_NE(second.text.find("Turns "), std::string::npos);
+
+    const ToolText search = toolText(session.call("list_recordings", JSONValue::object({{"query", "onboarding"}})));
+    EXPECT_TRUE(search.text.starts_with("1 recording")) << search.text;
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, ReplayedForgedAndStaleRequestsAreRefused) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    const mcp::ClientCredentials paired = credentials();
+    const std::string ping = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+    const auto signedBytes = [&](const std::string& body, platform::Instant at, const std::string& nonce) {
+        return postBytes(app.port(), "/mcp", body,
+                         {{"Authorization", mcp::MessageAuth::sign(body, paired, app.port(), at, nonce)}});
+    };
+
+    const std::string nonce = mcp::MessageAuth::makeNonce();
+    const std::string once = signedBytes(ping, platform::Instant::now(), nonce);
+    const auto answered = exchange(app.port(), once);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    EXPECT_TRUE(mcp::MessageAuth::verifyResponse(answered->headers.at("x-voxwell-mac"), 200, answered->body, nonce,
+                                                 paired.key));
+    const auto replayed = exchange(app.port(), once);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->status, 401);
+
+    std::string forged = signedBytes(ping, platform::Instant::now(), mcp::MessageAuth::makeNonce());
+    forged.replace(forged.find(R"("id":7)"), 6, R"("id":8)");
+    EXPECT_EQ(exchange(app.port(), forged)->status, 401);
+    const auto stale =
+        exchange(app.port(), signedBytes(ping, platform::Instant::now().advanced(-120), mcp::MessageAuth::makeNonce()));
+    EXPECT_EQ(stale->status, 401);
+    EXPECT_EQ(stale->headers.count("x-voxwell-pairing"), 0u);  // the client is known
+
+    mcp::ClientCredentials stranger = paired;
+    stranger.key[0] ^= 1;
+    const std::string body = ping;
+    const auto wrongKey = exchange(
+        app.port(), postBytes(app.port(), "/mcp", body,
+                              {{"Authorization", mcp::MessageAuth::sign(body, stranger, app.port(), platform::Instant::now(),
+                                                                        mcp::MessageAuth::makeNonce())}}));
+    EXPECT_EQ(wrongKey->status, 401);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    Session session(sandbox, app.port());
+    ASSERT_FALSE(toolText(session.call("list_recordings")).isError);
+
+    app.say("clients");
+    const auto listed = app.readUntil("^([A-Za-z0-9_-]{22})  Claude Code  allowed .*$");
+    ASSERT_TRUE(listed);
+    app.say("remove " + listed->str(1));
+    ASSERT_TRUE(app.readUntil("^removed .*$"));
+
+    const ToolText again = toolText(session.call("list_recordings"));
+    const auto request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(again.isError);
+    EXPECT_EQ(again.text, mcp::BridgeMessages::askingAgain(request->str(1)));
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, SharingSwitchedOffGivesTheNotSharingText) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    app.say("sharing off");
+    ASSERT_TRUE(app.readUntil("^sharing off$"));
+    Session session(sandbox, app.port());
+    const ToolText off = toolText(session.call("list_recordings"));
+    EXPECT_TRUE(off.isError);
+    EXPECT_EQ(off.text, mcp::BridgeMessages::notSharing);
+
+    app.say("sharing on");
+    ASSERT_TRUE(app.readUntil("^sharing on$"));
+    EXPECT_FALSE(toolText(session.call("list_recordings")).isError);
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, AnAppKilledMidRequestIsUsedAgainOnceRestarted) {
+    const std::uint16_t port = freePort();
+    auto app = std::make_unique<App>(sandbox, appArguments(port));
+    ASSERT_EQ(app->port(), port);
+    pairWithTicket(*app);
+    Session session(sandbox, port);
+    ASSERT_FALSE(toolText(session.call("list_recordings")).isError);
+
+    // Kill the app while a long page is on its way; the helper must answer, whatever it got.
+    std::thread killer([&] {
+        std::this_thread::sleep_for(2ms);
+        app->kill();
+    });
+    const auto interrupted = session.call("get_transcript", JSONValue::object({{"recording_id", longRecording}}));
+    killer.join();
+    ASSERT_TRUE(interrupted);
+    EXPECT_TRUE(interrupted->member("result")) << interrupted->encoded();
+    (void)app->process().wait(5s, false);
+
+    app = std::make_unique<App>(sandbox, appArguments(port));
+    ASSERT_EQ(app->port(), port);
+    const ToolText after = toolText(session.call("get_transcript", JSONValue::object({{"recording_id", longRecording}})));
+    EXPECT_FALSE(after.isError) << after.text;
+    EXPECT_NE(after.text.find("Q3 planning offsite"), std::string::npos);
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app->quit().status, 0);
+}
+
+/// The processes whose executable is this file.
+std::vector<pid_t> processesOf(const fs::path& executable) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+        if (!linkError && exe == executable) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+TEST_F(EndToEnd, TheHelperLaunchesTheAppFromItsBundle) {
+    // A copy of the bundle with an identifier of its own, so that no other test's app counts as
+    // this one running; the app it launches finds its library and state through XDG_DATA_HOME.
+    const fs::path bundle = sandbox.root() / "Voxwell.app";
+    fs::create_directories(bundle / "Contents" / "MacOS");
+    fs::create_directories(bundle / "Contents" / "Helpers");
+    fs::copy_file(appExe, bundle / "Contents" / "MacOS" / "voxwell-app");
+    fs::copy_file(helperExe, bundle / "Contents" / "Helpers" / "voxwell-mcp");
+    const std::string identifier = "test.voxwell." + std::to_string(::getpid()) + "." + std::to_string(std::rand());
+    std::ofstream(bundle / "Contents" / "Info.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+        << "<key>CFBundleIdentifier</key><string>" << identifier << "</string>"
+        << "<key>CFBundleExecutable</key><string>voxwell-app</string>"
+        << "<key>CFBundleShortVersionString</key><string>9.8.7</string></dict></plist>";
+    const fs::path data = sandbox.root() / "data";
+    fs::create_directories(data / "voxwell-app");
+    fs::create_directory_symlink(samples, data / "voxwell-app" / "library");
+    const std::uint16_t port = freePort();
+    const HelperProcess::Environment environment = {{"XDG_DATA_HOME", data.string()},
+                                                    {"VOXWELL_MCP_PORT", std::to_string(port)}};
+
+    {  // Pair once with the app running, then quit it.
+        App app(sandbox, {}, environment);
+        ASSERT_EQ(app.port(), port);
+        pairWithTicket(app);
+        EXPECT_EQ(app.quit().status, 0);
+    }
+    const fs::path launched = bundle / "Contents" / "MacOS" / "voxwell-app";
+    ASSERT_TRUE(processesOf(launched).empty());
+
+    Session session(sandbox, port, bundle / "Contents" / "Helpers" / "voxwell-mcp", environment);
+    const ToolText listed = toolText(session.call("list_recordings"));
+    EXPECT_FALSE(listed.isError) << listed.text;
+    EXPECT_TRUE(listed.text.starts_with("3 recordings")) << listed.text;
+    const HelperExit exit = session.end();
+    EXPECT_NE(exit.err.find("voxwell-mcp: launching Voxwell"), std::string::npos) << exit.err;
+
+    const auto running = processesOf(launched);
+    ASSERT_EQ(running.size(), 1u);
+    ::kill(running[0], SIGTERM);
+    for (int i = 0; i < 100 && !processesOf(launched).empty(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(processesOf(launched).empty());
+}
+
+}  // namespace
+}  // namespace voxwell::test
