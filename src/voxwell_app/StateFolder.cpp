@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace voxwell::app {
 namespace {
@@ -27,7 +28,17 @@ constexpr const char* settingsFile = "settings.json";
 StateFolder::StateFolder(std::filesystem::path folder, Problem problem)
     : folder_(std::move(folder)), problem_(std::move(problem)) {
     if (const std::error_code error = platform::createDirectories(folder_, folderMode)) fail(folder_, error);
-    if (const std::error_code error = platform::setMode(folder_, folderMode)) fail(folder_, error);
+    std::error_code error;
+    const auto status = platform::fileStatus(folder_, true, error);
+    if (!status) fail(folder_, error);
+    // A folder that others can open is not made private behind the user's back (it may be a shared
+    // one given by mistake): the app refuses it instead.
+    if ((status->permissions & 077) != 0) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status->permissions & 07777));
+        throw StateFolderError(folder_.string() + ": other users can open this folder (mode " + mode +
+                               "); make it private (chmod 700) or choose another one");
+    }
 }
 
 std::optional<std::string> StateFolder::read(const std::string& name) {

@@ -23,7 +23,8 @@ class StateFolder {
 public:
     using Problem = std::function<void(const std::string& line)>;
 
-    /// Creates the folder when needed and makes it private. Throws StateFolderError.
+    /// Creates the folder (mode 0700) when needed. Throws StateFolderError, also for an existing
+    /// folder that other users can open.
     StateFolder(std::filesystem::path folder, Problem problem);
 
     const std::filesystem::path& path() const { return folder_; }

@@ -1,11 +1,13 @@
 // The real voxwell-mcp against the real service in the stand-in app, over real sockets: pairing
 // (interactive and by ticket), signed tool calls, refused replays and forgeries, a removed client,
 // the sharing switch, an app that dies mid-request, and an app the helper launches from its bundle.
+#include "BuildConfig.h"
 #include "VoxwellMCP/helper/BridgeMessages.h"
 #include "VoxwellMCP/helper/HelperIdentityStore.h"
 #include "VoxwellMCP/helper/MessageAuth.h"
 #include "VoxwellMCP/protocol/JSONValue.h"
 #include "e2e/RawHTTP.h"
+#include "platform/Plist.h"
 #include "support/HelperProcess.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +195,7 @@ TEST_F(EndToEnd, TicketPairingAndSignedPages) {
     ASSERT_FALSE(first.isError) << first.text;
     EXPECT_NE(first.text.find("Q3 planning offsite"), std::string::npos);
     std::smatch cursor;
-    ASSERT_TRUE(std::regex_search(first.text, cursor, std::regex("next_cursor[^A-Za-z0-9_-]*([A-Za-z0-9_=-]+)")))
+    ASSERT_TRUE(std::regex_search(first.text, cursor, std::regex("next_cursor: (\\S+)")))
         << first.text.substr(first.text.size() - 400);
     const ToolText second = toolText(session.call(
         "get_transcript", JSONValue::object({{"recording_id", longRecording}, {"cursor", cursor.str(1)}})));
@@ -370,6 +372,20 @@ TEST_F(EndToEnd, TheHelperLaunchesTheAppFromItsBundle) {
     for (int i = 0; i < 100 && !processesOf(launched).empty(); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(processesOf(launched).empty());
 }
+
+#ifdef VOXWELL_APP_BUNDLE
+TEST(AppBundle, IsLaidOutForTheHelper) {
+    const fs::path bundle = VOXWELL_APP_BUNDLE;
+    const auto info = platform::readPlistStrings(bundle / "Contents" / "Info.plist");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->at("CFBundleIdentifier"), build::appBundleIdentifier);
+    EXPECT_TRUE(fs::exists(bundle / "Contents" / "MacOS" / info->at("CFBundleExecutable")));
+    // The helper finds the bundle around it and reads its version from there.
+    HelperSandbox sandbox;
+    HelperProcess version(bundle / "Contents" / "Helpers" / "voxwell-mcp", {"--version"}, sandbox);
+    EXPECT_EQ(version.wait(10s).out, info->at("CFBundleShortVersionString") + "\n");
+}
+#endif
 
 }  // namespace
 }  // namespace voxwell::test

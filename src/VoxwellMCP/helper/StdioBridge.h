@@ -1,5 +1,6 @@
 // The helper's one bridge between the Claude app on stdio and the desktop app on its loopback
-// ports: the bridge's state, the replies it builds, and the signed send over the ports. Any thread
+// ports: the bridge's state, the replies it builds, and the signed send over the ports; request
+// handling, pairing, tickets, forwarding and launching live in StdioBridge*.cpp. Any thread
 // may call it; its operations run one at a time on one mutex, which each releases wherever it
 // waits (a transport or launcher call, a sleep, another task) and takes again afterwards.
 #pragma once

@@ -25,20 +25,21 @@ struct Match {
     std::size_t end = 0;
 };
 
-// Lower-cases character by character so that a match found in the lowered text maps back to
-// whole characters of the original.
+// Case-folds character by character so that a match found in the folded text maps back to whole
+// characters of the original. Folding, not lower-casing: a lone character has no context, and
+// folding is context-free (a final sigma and a sigma fold alike).
 Match findCaseInsensitive(const std::vector<std::string_view>& characters, std::string_view term) {
-    const std::string needle = platform::lowercased(term);
+    const std::string needle = platform::caseFolded(term);
     if (needle.empty()) return {};
-    std::string lowered;
-    std::vector<std::size_t> starts;  // byte offset in `lowered` of each character, and the end
+    std::string folded;
+    std::vector<std::size_t> starts;  // byte offset in `folded` of each character, and the end
     starts.reserve(characters.size() + 1);
     for (const std::string_view character : characters) {
-        starts.push_back(lowered.size());
-        lowered += platform::lowercased(character);
+        starts.push_back(folded.size());
+        folded += platform::caseFolded(character);
     }
-    starts.push_back(lowered.size());
-    for (std::size_t at = lowered.find(needle); at != std::string::npos; at = lowered.find(needle, at + 1)) {
+    starts.push_back(folded.size());
+    for (std::size_t at = folded.find(needle); at != std::string::npos; at = folded.find(needle, at + 1)) {
         const auto first = std::lower_bound(starts.begin(), starts.end(), at);
         if (first == starts.end() || *first != at) continue;
         const auto last = std::lower_bound(first, starts.end(), at + needle.size());

@@ -8,7 +8,6 @@
 #include <array>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace voxwell::mcp {
 namespace {

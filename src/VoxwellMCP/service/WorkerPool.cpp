@@ -16,32 +16,41 @@ void WorkerPool::submit(std::function<void()> job) {
         return;  // the job is destroyed here, outside the lock
     }
     jobs_.push_back(std::move(job));
-    // A job that no idle worker will take gets a new thread, while the cap allows.
-    if (jobs_.size() > idle_ && threads_.size() < maxThreads_) {
-        try {
-            threads_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // No thread to be had now: the job waits for a worker that exists.
-            if (threads_.empty()) {
-                auto orphan = std::move(jobs_.back());
-                jobs_.pop_back();
-                lock.unlock();
-                orphan();
-                return;
-            }
-        }
+    if (!idle_.empty()) {
+        Worker* worker = idle_.back();
+        idle_.pop_back();
+        lock.unlock();
+        worker->wake.release();
+        return;
     }
-    lock.unlock();
-    wake_.notify_one();
+    if (workers_.size() >= maxThreads_) return;  // a busy worker takes it when done
+    try {
+        auto worker = std::make_unique<Worker>();
+        Worker& started = *worker;
+        workers_.push_back(std::move(worker));
+        started.thread = std::thread([this, &started] { work(started); });
+    } catch (const std::system_error&) {
+        // No thread to be had now: a worker that exists takes the job, or, without one, the caller runs it.
+        workers_.pop_back();
+        if (!workers_.empty()) return;
+        auto orphan = std::move(jobs_.back());
+        jobs_.pop_back();
+        lock.unlock();
+        orphan();
+    }
 }
 
-void WorkerPool::work() {
+void WorkerPool::work(Worker& worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idle_;
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        --idle_;
         if (stopping_) return;
+        if (jobs_.empty()) {
+            idle_.push_back(&worker);
+            lock.unlock();
+            worker.wake.acquire();
+            lock.lock();
+            continue;
+        }
         auto job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
@@ -53,16 +62,19 @@ void WorkerPool::work() {
 
 void WorkerPool::shutdown() {
     std::deque<std::function<void()>> dropped;
-    std::vector<std::jthread> threads;
+    std::vector<std::unique_ptr<Worker>> workers;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);
-        threads.swap(threads_);
+        workers.swap(workers_);
+        idle_.clear();
     }
     dropped.clear();
-    wake_.notify_all();
-    threads.clear();  // joins, after each running job has returned
+    for (auto& worker : workers) worker->wake.release();
+    for (auto& worker : workers) {
+        if (worker->thread.joinable()) worker->thread.join();  // after its running job has returned
+    }
 }
 
 }  // namespace voxwell::mcp

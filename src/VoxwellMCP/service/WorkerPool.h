@@ -3,11 +3,12 @@
 // submit may be called from any thread; shutdown (or destruction) not from one of its own jobs.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -26,14 +27,19 @@ public:
     void shutdown();
 
 private:
-    void work();
+    struct Worker {
+        std::counting_semaphore<> wake{0};
+        std::thread thread;
+    };
+
+    void work(Worker& worker);
 
     const std::size_t maxThreads_;
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
-    std::vector<std::jthread> threads_;
-    std::size_t idle_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    // The worker that went idle last is woken first: it is the likeliest to be warm and scheduled.
+    std::vector<Worker*> idle_;
     bool stopping_ = false;
 };
 

@@ -119,7 +119,10 @@ TEST(ListArguments, DatesThatReadAsNoneAreRefused) {
     for (const char* text : {"2025-3-04", "2025-03-4", "2025-02-30", "2025-13-01", "2025-00-10", "", "   ", "yesterday",
                              "25-03-04", "2025-03-04-01", "2025/03/04", "\u0662\u0660\u0662\u0665-03-04",
                              "2025-03-04T25:00", "2025-03-04T10:00:00+5", "2025-03-04T10:00:00+0530",
-                             "2025-03-04T10:00:00+05:3", "2025-03-04 10:00", "2025-03-04T10:00Z"}) {
+                             "2025-03-04T10:00:00+05:3", "2025-03-04 10:00", "2025-03-04T10:00Z",
+                             // Internet date-times have a fixed shape, whatever the formatter reads.
+                             "2025-3-04T10:00:00Z", "20255-03-04T10:00:00Z", "2025-03-04T10:00:00 +05:30",
+                             "2025-03-04T10:00:00.Z", "2025-03-04T10:00:00z"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(errorOf(std::string(R"({"from_date":")") + text + R"("})"), ListArguments::dateError);
         EXPECT_EQ(errorOf(std::string(R"({"to_date":")") + text + R"("})"), ListArguments::dateError);

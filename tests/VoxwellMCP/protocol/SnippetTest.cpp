@@ -38,6 +38,9 @@ TEST(Snippet, WindowKeepsShortTextsAndCutsLongOnesAtWords) {
     // A match longer than the window starts it.
     const std::string longMatch = std::string(50, 'a') + " " + std::string(200, 'm') + " tail";
     EXPECT_EQ(Snippet::window(longMatch, std::string(170, 'M')), "\u2026" + std::string(160, 'm') + "\u2026");
+    // Case-insensitive without context: a final sigma matches the term's sigma, far from the start.
+    const std::string greek = std::string(300, 'a') + " ΟΔΟΣ.";
+    EXPECT_EQ(Snippet::window(greek, "οδος"), "…ΟΔΟΣ.");
     // Characters, not bytes: a window of 160 emoji families.
     std::string emoji;
     for (int i = 0; i < 300; ++i) emoji += "\U0001F469\u200D\U0001F467";

@@ -387,6 +387,9 @@ TEST_F(Registry, ConcurrentPairingsStayConsistent) {
     limits.maxNewRequests = 1000;
     make(limits);
     registry->setAutoAllow(true);
+    // Reports come from every thread at once: counted, not collected.
+    std::atomic<int> reports{0};
+    registry->setOnChange([&](PairingChange change) { reports += change == PairingChange::updated ? 1 : 0; });
     std::atomic<int> allowed{0};
     std::vector<std::jthread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -403,6 +406,7 @@ TEST_F(Registry, ConcurrentPairingsStayConsistent) {
     }
     threads.clear();
     EXPECT_EQ(allowed.load(), 400);
+    EXPECT_EQ(reports.load(), 400);
     EXPECT_EQ(registry->allowed().size(), 400u);
 }
 
