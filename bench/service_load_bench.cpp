@@ -69,27 +69,27 @@ public:
                 turn.range = {turn.words.front().range.start, turn.words.back().range.end};
                 transcript.document.turns.push_back(std::move(turn));
             }
-            recordings_.push_back(std::move(transcript));
+            recordings_.push_back(std::make_shared<const mcp::MCPTranscript>(std::move(transcript)));
         }
     }
     mcp::MCPRecordingPage recordings(const mcp::MCPRecordingQuery& query) override {
         mcp::MCPRecordingPage page;
         page.total = static_cast<std::int64_t>(recordings_.size());
         for (std::int64_t i = query.offset; i < page.total && i < query.offset + query.limit; ++i) {
-            page.items.push_back(recordings_[static_cast<std::size_t>(i)].summary);
+            page.items.push_back(recordings_[static_cast<std::size_t>(i)]->summary);
         }
         return page;
     }
-    std::optional<mcp::MCPTranscript> transcript(const platform::Uuid& id) override {
+    std::shared_ptr<const mcp::MCPTranscript> transcript(const platform::Uuid& id) override {
         for (const auto& recording : recordings_) {
-            if (recording.summary.id == id) return recording;
+            if (recording->summary.id == id) return recording;
         }
-        return std::nullopt;
+        return nullptr;
     }
-    std::string firstID() const { return recordings_.front().summary.id.text(); }
+    std::string firstID() const { return recordings_.front()->summary.id.text(); }
 
 private:
-    std::vector<mcp::MCPTranscript> recordings_;
+    std::vector<std::shared_ptr<const mcp::MCPTranscript>> recordings_;
 };
 
 double residentMB() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -118,46 +120,117 @@ icu::DateFormat::EStyle icuStyle(DateFormat::Style style) {
 
 bool fitsCalendar(std::int64_t value, std::int64_t limit) { return value >= -limit && value <= limit; }
 
+// Building an ICU formatter or calendar loads locale data and zone rules and takes ICU's global
+// locks, far dearer than using one; page texts format many dates per request. So each thread keeps
+// the few it used last (ICU formatters and calendars must not be shared between threads). Only
+// objects built without error are kept, so a bad id still throws on every call. Every use resets
+// what it reads (format and parse work on a copy of the calendar, calendars are set anew), so a
+// kept object gives the same result as a new one.
+template <typename Object>
+class RecentCache {
+public:
+    struct Key {
+        int kind = 0;
+        std::string text;  // pattern, skeleton or styles
+        std::string localeID;
+        std::string timeZoneID;
+        std::string calendarID;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    template <typename Make>
+    Object& get(int kind, std::string_view text, const DateSettings& settings, Make&& make) {
+        const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+            return entry.key.kind == kind && entry.key.text == text && entry.key.localeID == settings.localeID &&
+                   entry.key.timeZoneID == settings.timeZoneID && entry.key.calendarID == settings.calendarID;
+        });
+        if (found != entries_.end()) {
+            std::rotate(entries_.begin(), found, found + 1);
+            return *entries_.front().object;
+        }
+        std::unique_ptr<Object> made = make();
+        if (entries_.size() >= capacity) entries_.pop_back();
+        entries_.insert(entries_.begin(),
+                        Entry{Key{kind, std::string(text), settings.localeID, settings.timeZoneID, settings.calendarID},
+                              std::move(made)});
+        return *entries_.front().object;
+    }
+
+private:
+    static constexpr std::size_t capacity = 16;
+    struct Entry {
+        Key key;
+        std::unique_ptr<Object> object;
+    };
+    std::vector<Entry> entries_;  // most recently used first
+};
+
+enum FormatterKind { patternFormat, patternParse, skeletonFormat, styleFormat };
+
+icu::DateFormat& cachedFormatter(FormatterKind kind, std::string_view text, const DateSettings& settings,
+                                 const auto& make) {
+    thread_local RecentCache<icu::DateFormat> formatters;
+    return formatters.get(kind, text, settings, make);
+}
+
+icu::Calendar& cachedCalendar(const DateSettings& settings) {
+    thread_local RecentCache<icu::Calendar> calendars;
+    return calendars.get(0, {}, settings, [&] { return makeCalendar(settings); });
+}
+
+std::string formatted(const icu::DateFormat& formatter, Instant instant) {
+    icu::UnicodeString out;
+    formatter.format(toUDate(instant), out);
+    return utf8(out);
+}
+
 }  // namespace
 
 namespace DateFormat {
 
 std::string format(Instant instant, std::string_view pattern, const DateSettings& settings) {
-    const auto formatter = makeFormatter(unicode(pattern), settings);
-    icu::UnicodeString out;
-    formatter->format(toUDate(instant), out);
-    return utf8(out);
+    const icu::DateFormat& formatter = cachedFormatter(patternFormat, pattern, settings, [&] {
+        return std::unique_ptr<icu::DateFormat>(makeFormatter(unicode(pattern), settings));
+    });
+    return formatted(formatter, instant);
 }
 
 std::string formatSkeleton(Instant instant, std::string_view skeleton, const DateSettings& settings) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(makeLocale(settings), status));
-    check(status, "date skeleton");
-    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
-    check(status, "date skeleton");
-    const auto formatter = makeFormatter(pattern, settings);
-    icu::UnicodeString out;
-    formatter->format(toUDate(instant), out);
-    return utf8(out);
+    const icu::DateFormat& formatter = cachedFormatter(skeletonFormat, skeleton, settings, [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(makeLocale(settings), status));
+        check(status, "date skeleton");
+        const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+        check(status, "date skeleton");
+        return std::unique_ptr<icu::DateFormat>(makeFormatter(pattern, settings));
+    });
+    return formatted(formatter, instant);
 }
 
 std::string formatStyle(Instant instant, Style dateStyle, Style timeStyle, const DateSettings& settings) {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), makeLocale(settings)));
-    if (!formatter) throw DateFormatError("date style");
-    formatter->adoptTimeZone(makeTimeZone(settings).release());
-    icu::UnicodeString out;
-    formatter->format(toUDate(instant), out);
-    return utf8(out);
+    const char styles[] = {static_cast<char>('0' + static_cast<int>(dateStyle)),
+                           static_cast<char>('0' + static_cast<int>(timeStyle))};
+    const icu::DateFormat& formatter =
+        cachedFormatter(styleFormat, std::string_view(styles, sizeof styles), settings, [&] {
+            std::unique_ptr<icu::DateFormat> made(icu::DateFormat::createDateTimeInstance(
+                icuStyle(dateStyle), icuStyle(timeStyle), makeLocale(settings)));
+            if (!made) throw DateFormatError("date style");
+            made->adoptTimeZone(makeTimeZone(settings).release());
+            return made;
+        });
+    return formatted(formatter, instant);
 }
 
 std::optional<Instant> parse(std::string_view text, std::string_view pattern, const DateSettings& settings) {
-    const auto formatter = makeFormatter(unicode(pattern), settings);
-    formatter->setLenient(false);
+    const icu::DateFormat& formatter = cachedFormatter(patternParse, pattern, settings, [&] {
+        std::unique_ptr<icu::DateFormat> made(makeFormatter(unicode(pattern), settings));
+        made->setLenient(false);
+        return made;
+    });
     const icu::UnicodeString input = unicode(text);
     icu::ParsePosition position(0);
-    const UDate date = formatter->parse(input, position);
+    const UDate date = formatter.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
     return Instant::fromUDateMilliseconds(date);
 }
@@ -167,7 +240,7 @@ std::optional<Instant> parse(std::string_view text, std::string_view pattern, co
 namespace CalendarMath {
 
 CalendarFields fields(Instant instant, const DateSettings& settings) {
-    const auto calendar = makeCalendar(settings);
+    icu::Calendar* const calendar = &cachedCalendar(settings);
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(instant), status);
     check(status, "calendar");
@@ -195,7 +268,7 @@ std::optional<Instant> instant(std::int32_t year, std::int32_t month, std::int32
         !fitsCalendar(minute, 100'000'000) || !fitsCalendar(second, 100'000'000)) {
         return std::nullopt;
     }
-    const auto calendar = makeCalendar(settings);
+    icu::Calendar* const calendar = &cachedCalendar(settings);
     calendar->clear();
     calendar->set(year, month - 1, day, hour, minute, second);
     UErrorCode status = U_ZERO_ERROR;
@@ -205,7 +278,7 @@ std::optional<Instant> instant(std::int32_t year, std::int32_t month, std::int32
 }
 
 Instant startOfDay(Instant instant, const DateSettings& settings) {
-    const auto calendar = makeCalendar(settings);
+    icu::Calendar* const calendar = &cachedCalendar(settings);
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(instant), status);
     calendar->set(UCAL_HOUR_OF_DAY, 0);
@@ -218,7 +291,7 @@ Instant startOfDay(Instant instant, const DateSettings& settings) {
 }
 
 std::optional<Instant> addingDays(Instant instant, std::int32_t days, const DateSettings& settings) {
-    const auto calendar = makeCalendar(settings);
+    icu::Calendar* const calendar = &cachedCalendar(settings);
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(instant), status);
     calendar->add(UCAL_DATE, days, status);

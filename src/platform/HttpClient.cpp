@@ -1,24 +1,72 @@
 #include "platform/HttpClient.h"
 
+// Types and constants only: the functions come from libcurl loaded on first use, so a process
+// that never sends a request neither maps libcurl and its many dependencies nor pays for them.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
+#include <type_traits>
 
 namespace voxwell::platform {
 namespace {
 
 using namespace std::string_view_literals;
 
-// curl_global_init is not safe to race; a function-local static runs it once.
-void ensureGlobalInit() {
-    static const bool initialised = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
-        return true;
+// The libcurl functions this file calls.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+// Loads libcurl and runs its global init once (a function-local static, so racing first calls
+// wait for one load). Null when the library, one of its functions or its init is missing: every
+// request then fails instead of the process. The library stays loaded for the process's life.
+const Curl* loadedCurl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static Curl curl;
+        bool complete = true;
+        auto resolve = [&](auto& function, const char* name) {
+            using Function = std::remove_reference_t<decltype(function)>;
+            function = reinterpret_cast<Function>(::dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        resolve(curl.globalInit, "curl_global_init");
+        resolve(curl.easyInit, "curl_easy_init");
+        resolve(curl.easyCleanup, "curl_easy_cleanup");
+        resolve(curl.easySetopt, "curl_easy_setopt");
+        resolve(curl.easyGetinfo, "curl_easy_getinfo");
+        resolve(curl.multiInit, "curl_multi_init");
+        resolve(curl.multiCleanup, "curl_multi_cleanup");
+        resolve(curl.multiAddHandle, "curl_multi_add_handle");
+        resolve(curl.multiRemoveHandle, "curl_multi_remove_handle");
+        resolve(curl.multiPerform, "curl_multi_perform");
+        resolve(curl.multiInfoRead, "curl_multi_info_read");
+        resolve(curl.multiPoll, "curl_multi_poll");
+        resolve(curl.multiWakeup, "curl_multi_wakeup");
+        resolve(curl.slistAppend, "curl_slist_append");
+        resolve(curl.slistFreeAll, "curl_slist_free_all");
+        if (!complete || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &curl;
     }();
-    (void)initialised;
+    return loaded;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -121,13 +169,16 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const Curl* curl;
+    void operator()(CURL* easy) const { curl->easyCleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    const Curl* curl;
+    void operator()(CURLM* multi) const { curl->multiCleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const Curl* curl;
+    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 HttpFailure failureFor(CURLcode code) {
@@ -157,20 +208,20 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 int httpCancelledCode() { return int(CURLE_ABORTED_BY_CALLBACK); }
 
-HttpClient::HttpClient(std::chrono::duration<double> timeout) : timeout_(timeout) {
-    ensureGlobalInit();
-}
+HttpClient::HttpClient(std::chrono::duration<double> timeout) : timeout_(timeout) {}
 
 HttpResult HttpClient::post(const HttpPost& request, std::stop_token stop) const {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    const Curl* const curl = loadedCurl();
+    if (!curl) return HttpFailure{HttpFailureKind::other, int(CURLE_FAILED_INIT)};
+    std::unique_ptr<CURL, EasyDeleter> easy(curl->easyInit(), EasyDeleter{curl});
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl->multiInit(), MultiDeleter{curl});
     if (!easy || !multi) return HttpFailure{HttpFailureKind::other, int(CURLE_OUT_OF_MEMORY)};
 
     // Headers the caller names, and empty values that take out libcurl's own defaults.
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{curl});
     bool headersBuilt = true;
     auto addHeader = [&](const std::string& line) {
-        curl_slist* list = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* list = curl->slistAppend(headers.get(), line.c_str());
         if (!list) {
             headersBuilt = false;
             return;
@@ -200,63 +251,63 @@ HttpResult HttpClient::post(const HttpPost& request, std::stop_token stop) const
         millis >= 1.0 && millis <= 1e9 ? long(millis) : (millis < 1.0 ? 1L : long(1e9));
 
     CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(handle, CURLOPT_URL, request.url.c_str());
+    curl->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    curl->easySetopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
     // No proxy, whatever the environment says; not even for loopback.
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
+    curl->easySetopt(handle, CURLOPT_PROXY, "");
+    curl->easySetopt(handle, CURLOPT_NOPROXY, "*");
+    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easySetopt(handle, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
     // The cookie engine stays off: no CURLOPT_COOKIEFILE or COOKIEJAR is ever set.
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    curl->easySetopt(handle, CURLOPT_POST, 1L);
+    curl->easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     // Never a null pointer: libcurl would then read the body from standard input.
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl->easySetopt(handle, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
+    curl->easySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
     // The whole exchange is bounded; a wait for more data can never outlast it, so this one
     // limit is also the longest wait for more data.
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMillis);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMillis);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, timeoutMillis);
+    curl->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMillis);
+    curl->easySetopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl->easySetopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl->easySetopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
+    curl->easySetopt(handle, CURLOPT_WRITEDATA, &transfer);
 
-    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+    if (curl->multiAddHandle(multi.get(), handle) != CURLM_OK) {
         return HttpFailure{HttpFailureKind::other, int(CURLE_FAILED_INIT)};
     }
     CURLcode outcome = CURLE_OK;
     {
         // A stop request wakes the poll below at once instead of at its next time-out.
-        std::stop_callback wake(stop, [&multi] { curl_multi_wakeup(multi.get()); });
+        std::stop_callback wake(stop, [&] { curl->multiWakeup(multi.get()); });
         for (;;) {
             if (stop.stop_requested()) {
                 outcome = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
             int running = 0;
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            if (curl->multiPerform(multi.get(), &running) != CURLM_OK) {
                 outcome = CURLE_FAILED_INIT;
                 break;
             }
             bool done = false;
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            while (CURLMsg* message = curl->multiInfoRead(multi.get(), &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
                     outcome = message->data.result;
                     done = true;
                 }
             }
             if (done || running == 0) break;
-            if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            if (curl->multiPoll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
                 outcome = CURLE_FAILED_INIT;
                 break;
             }
         }
     }
-    curl_multi_remove_handle(multi.get(), handle);
+    curl->multiRemoveHandle(multi.get(), handle);
 
     if (transfer.overLimit) {
         // The head was read; the body is dropped without being kept past the limit.
@@ -264,7 +315,7 @@ HttpResult HttpClient::post(const HttpPost& request, std::stop_token stop) const
     }
     if (outcome != CURLE_OK) return failureFor(outcome);
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return HttpResponse{int(status), std::move(transfer.headers), std::move(transfer.body)};
 }
 

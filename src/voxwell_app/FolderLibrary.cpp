@@ -62,33 +62,33 @@ FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem&
         }
         try {
             RecordingFile file = RecordingFile::fromJSON(mcp::JSONValue::parse(*bytes));
-            Recording recording{std::move(file.summary), {}, {}};
+            mcp::MCPTranscript transcript{std::move(file.summary), {}};
             if (file.transcriptFile) {
                 const auto document = platform::readFile(folder / *file.transcriptFile, maxFileBytes, readError);
                 if (!document) {
                     report(*file.transcriptFile + ": " + readError.message());
                     continue;
                 }
-                recording.document = core::TranscriptDocument::decode(*document);
+                transcript.document = core::TranscriptDocument::decode(*document);
             }
-            std::string search = recording.summary.title;
-            for (const mcp::MCPSpeaker& speaker : recording.summary.speakers) search += "\n" + speaker.name;
-            search += "\n" + recording.document.plainText();
-            recording.searchText = platform::lowercased(search);
-            for (const std::string& tag : recording.summary.tags) tags.insert(tag);
-            recordings_.push_back(std::move(recording));
+            std::string search = transcript.summary.title;
+            for (const mcp::MCPSpeaker& speaker : transcript.summary.speakers) search += "\n" + speaker.name;
+            search += "\n" + transcript.document.plainText();
+            for (const std::string& tag : transcript.summary.tags) tags.insert(tag);
+            recordings_.push_back(Recording{std::make_shared<const mcp::MCPTranscript>(std::move(transcript)),
+                                            platform::lowercased(search)});
         } catch (const std::exception& failure) {
             report(failure.what());
         }
     }
     std::stable_sort(recordings_.begin(), recordings_.end(), [](const Recording& a, const Recording& b) {
-        return a.summary.createdAt.secondsSince1970 > b.summary.createdAt.secondsSince1970;
+        return a.transcript->summary.createdAt.secondsSince1970 > b.transcript->summary.createdAt.secondsSince1970;
     });
     tags_.assign(tags.begin(), tags.end());
 }
 
 bool FolderLibrary::matches(const Recording& recording, const mcp::MCPRecordingQuery& query) const {
-    const mcp::MCPRecordingSummary& summary = recording.summary;
+    const mcp::MCPRecordingSummary& summary = recording.transcript->summary;
     if (query.from && summary.createdAt < *query.from) return false;
     if (query.to && !(summary.createdAt < *query.to)) return false;
     if (query.tag) {
@@ -126,20 +126,21 @@ mcp::MCPRecordingPage FolderLibrary::recordings(const mcp::MCPRecordingQuery& qu
         if (!matches(recording, query)) continue;
         const std::int64_t position = page.total++;
         if (position < offset || position - offset >= limit) continue;
-        mcp::MCPRecordingSummary item = recording.summary;
+        const mcp::MCPTranscript& transcript = *recording.transcript;
+        mcp::MCPRecordingSummary item = transcript.summary;
         if (!query.terms.empty()) {
-            item.snippet = mcp::Snippet::make(recording.document, query.terms, speakerTable(recording.summary));
+            item.snippet = mcp::Snippet::make(transcript.document, query.terms, speakerTable(transcript.summary));
         }
         page.items.push_back(std::move(item));
     }
     return page;
 }
 
-std::optional<mcp::MCPTranscript> FolderLibrary::transcript(const platform::Uuid& id) {
+std::shared_ptr<const mcp::MCPTranscript> FolderLibrary::transcript(const platform::Uuid& id) {
     for (const Recording& recording : recordings_) {
-        if (recording.summary.id == id) return mcp::MCPTranscript{recording.summary, recording.document};
+        if (recording.transcript->summary.id == id) return recording.transcript;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace voxwell::app

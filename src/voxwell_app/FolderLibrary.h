@@ -3,11 +3,11 @@
 // afterwards, so any number of requests may query it at once.
 #pragma once
 
-#include "VoxwellCore/transcript/TranscriptDocument.h"
 #include "VoxwellMCP/protocol/MCPLibrary.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,14 @@ public:
     /// transcript; a speaker matches by part of a named or recognised name; a tag by its whole
     /// name, with or without its emoji, in any letter case.
     mcp::MCPRecordingPage recordings(const mcp::MCPRecordingQuery& query) override;
-    std::optional<mcp::MCPTranscript> transcript(const platform::Uuid& id) override;
+    std::shared_ptr<const mcp::MCPTranscript> transcript(const platform::Uuid& id) override;
 
     std::size_t size() const { return recordings_.size(); }
 
 private:
     struct Recording {
-        mcp::MCPRecordingSummary summary;
-        core::TranscriptDocument document;
+        /// Handed out as it is: the records never change.
+        std::shared_ptr<const mcp::MCPTranscript> transcript;
         /// Title, speaker names and transcript text, lower-cased, for the search words.
         std::string searchText;
     };

@@ -18,7 +18,6 @@ namespace {
 using platform::asBytes;
 
 constexpr std::size_t maxAuthorizationBytes = 512;
-constexpr std::size_t shortTokenLength = 22;
 constexpr std::size_t macLength = 43;
 constexpr std::size_t maxTimestampDigits = 12;
 

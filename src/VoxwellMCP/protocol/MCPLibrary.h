@@ -6,7 +6,7 @@
 #include "VoxwellMCP/protocol/MCPRecords.h"
 #include "platform/Uuid.h"
 
-#include <optional>
+#include <memory>
 
 namespace voxwell::mcp {
 
@@ -18,9 +18,10 @@ public:
     /// Throws `ToolError` for a failure the model should read; any other exception is unexpected.
     virtual MCPRecordingPage recordings(const MCPRecordingQuery& query) = 0;
 
-    /// The finished recording with this id; nothing when it is unknown, deleted or still being
-    /// processed. Throws as `recordings` does.
-    virtual std::optional<MCPTranscript> transcript(const platform::Uuid& id) = 0;
+    /// The finished recording with this id; null when it is unknown, deleted or still being
+    /// processed. Shared rather than copied, as a transcript can be large; the library must not
+    /// change it afterwards. Throws as `recordings` does.
+    virtual std::shared_ptr<const MCPTranscript> transcript(const platform::Uuid& id) = 0;
 };
 
 }  // namespace voxwell::mcp

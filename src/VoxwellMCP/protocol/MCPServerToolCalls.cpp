@@ -48,7 +48,7 @@ MCPServer::Outcome MCPServer::callLibraryTool(std::string_view name, const JSONV
             return toolResult(listRecordingsText(page.items, page.total, page.knownTags, parsed, timeZoneID), false);
         }
         const TranscriptArguments parsed = TranscriptArguments::parse(arguments);
-        const std::optional<MCPTranscript> transcript = library_->transcript(parsed.id);
+        const std::shared_ptr<const MCPTranscript> transcript = library_->transcript(parsed.id);
         if (!transcript) return toolResult(notFoundText(parsed.id), true);
         return toolResult(TranscriptPager::page(*transcript, parsed, timeZoneID), false);
     } catch (const ToolError& error) {

@@ -1,11 +1,11 @@
 #include "VoxwellMCP/protocol/ToolText.h"
 
+#include "VoxwellCore/transcript/Characters.h"
 #include "platform/DateFormat.h"
 #include "platform/Unicode.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace voxwell::mcp {
 
@@ -68,23 +68,8 @@ std::vector<std::string> words(std::string_view text) {
 
 std::string collapsed(std::string_view text) { return joined(words(text), " "); }
 
-bool isBlank(std::string_view text) {
-    // Fast path: a visible ASCII character always starts a character of its own, whatever precedes it.
-    for (std::size_t offset = 0; offset < text.size();) {
-        const auto scalar = platform::decodeScalar(text, offset);
-        if (platform::isWhiteSpace(scalar.value)) {
-            offset += scalar.length;
-            continue;
-        }
-        if (scalar.value < 0x80) return false;
-        break;
-    }
-    // Otherwise go by characters: a combining mark after a space belongs to that space.
-    for (const std::string_view character : platform::graphemes(text)) {
-        if (!isWhitespaceCharacter(character)) return false;
-    }
-    return true;
-}
+// Trimmed by scalars, as the arguments are: a combining mark after a space is not blank.
+bool isBlank(std::string_view text) { return core::Characters::trimmed(text).empty(); }
 
 std::string cutCharacters(std::string_view text, std::size_t limit) {
     const std::string_view prefix = platform::graphemePrefix(text, limit);
@@ -120,14 +105,24 @@ std::string offsetText(bool hours, double seconds) {
     const double floored = std::floor(seconds);
     const std::int64_t total =
         !(floored > 0) ? 0 : floored >= largest ? static_cast<std::int64_t>(largest) : static_cast<std::int64_t>(floored);
-    char buffer[64];
+    // Every transcript line carries two of these, so no printf machinery.
+    std::string out;
+    const auto append = [&out](std::int64_t value, bool twoDigits) {
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        if (twoDigits && end - digits < 2) out += '0';
+        out.append(digits, end);
+    };
     if (hours) {
-        std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02" PRId64 ":%02" PRId64, total / 3600, total % 3600 / 60,
-                      total % 60);
+        append(total / 3600, false);
+        out += ':';
+        append(total % 3600 / 60, true);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02" PRId64, total / 60, total % 60);
+        append(total / 60, false);
     }
-    return buffer;
+    out += ':';
+    append(total % 60, true);
+    return out;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {

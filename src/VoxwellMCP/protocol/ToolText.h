@@ -28,7 +28,7 @@ std::vector<std::string> words(std::string_view text);
 /// The words joined by one space: runs of whitespace become one space, the ends are trimmed.
 std::string collapsed(std::string_view text);
 
-/// True when the text holds nothing but whitespace and line breaks.
+/// True when nothing is left once whitespace and line breaks are trimmed from both ends.
 bool isBlank(std::string_view text);
 
 /// A text longer than `limit` characters becomes its first `limit` characters and "…".

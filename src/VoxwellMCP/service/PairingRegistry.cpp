@@ -278,17 +278,22 @@ std::vector<AllowedClient> PairingRegistry::allowed() {
     return state_.allowed;
 }
 
+std::optional<PendingRequest> PairingRegistry::takePending(std::string_view clientID, platform::Instant now) {
+    prune(state_, now);
+    const auto waiting = findFirst(state_.pending, [clientID](const Waiting& w) { return w.request.id == clientID; });
+    if (waiting == state_.pending.end()) return std::nullopt;
+    PendingRequest request = std::move(waiting->request);
+    state_.pending.erase(waiting);
+    return request;
+}
+
 bool PairingRegistry::allow(std::string_view clientID, platform::Instant now) {
     {
         const std::lock_guard lock(mutex_);
-        prune(state_, now);
-        const auto waiting =
-            findFirst(state_.pending, [clientID](const Waiting& w) { return w.request.id == clientID; });
-        if (waiting == state_.pending.end()) return false;
-        PendingRequest request = std::move(waiting->request);
-        state_.pending.erase(waiting);
-        state_.allowed.push_back(AllowedClient{std::move(request.id), std::move(request.name),
-                                               std::move(request.publicKey), std::move(request.pairing), now});
+        std::optional<PendingRequest> request = takePending(clientID, now);
+        if (!request) return false;
+        state_.allowed.push_back(AllowedClient{std::move(request->id), std::move(request->name),
+                                               std::move(request->publicKey), std::move(request->pairing), now});
     }
     notify(Change::updated);
     return true;
@@ -297,14 +302,10 @@ bool PairingRegistry::allow(std::string_view clientID, platform::Instant now) {
 bool PairingRegistry::deny(std::string_view clientID, platform::Instant now) {
     {
         const std::lock_guard lock(mutex_);
-        prune(state_, now);
-        const auto waiting =
-            findFirst(state_.pending, [clientID](const Waiting& w) { return w.request.id == clientID; });
-        if (waiting == state_.pending.end()) return false;
-        PendingRequest request = std::move(waiting->request);
-        state_.pending.erase(waiting);
+        std::optional<PendingRequest> request = takePending(clientID, now);
+        if (!request) return false;
         state_.denied.push_back(
-            Denied{std::move(request.id), std::move(request.publicKey), now.advanced(limits_.denialHold)});
+            Denied{std::move(request->id), std::move(request->publicKey), now.advanced(limits_.denialHold)});
     }
     notify(Change::updated);
     return true;

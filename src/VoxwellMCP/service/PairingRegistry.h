@@ -115,6 +115,8 @@ private:
                     Limits limits);
 
     void prune(State& state, platform::Instant now) const;
+    // Under the lock: removes and gives the request waiting for this client, if any.
+    std::optional<PendingRequest> takePending(std::string_view clientID, platform::Instant now);
     RedeemAnswer redeemLocked(State& state, platform::Instant now, std::string_view clientID,
                               std::string_view publicKey, std::string_view clientNonce, std::string_view proof);
     std::string pairingID(std::string_view clientID, std::string_view publicKey, std::string_view appNonce,

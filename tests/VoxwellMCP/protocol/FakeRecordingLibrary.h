@@ -161,13 +161,13 @@ public:
         return page;
     }
 
-    std::optional<MCPTranscript> transcript(const platform::Uuid& id) override {
+    std::shared_ptr<const MCPTranscript> transcript(const platform::Uuid& id) override {
         ++calls;
         if (failure) failure();
         for (const MCPTranscript& recording : recordingsNewestFirst) {
-            if (recording.summary.id == id) return recording;
+            if (recording.summary.id == id) return std::make_shared<const MCPTranscript>(recording);
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     std::optional<MCPRecordingQuery> query() const {

@@ -44,6 +44,7 @@ TEST(ToolText, WordsSplitAtAnyWhitespaceAndCollapse) {
     EXPECT_TRUE(isBlank(""));
     EXPECT_FALSE(isBlank("  x "));
     EXPECT_FALSE(isBlank(" " + cjk));
+    EXPECT_FALSE(isBlank(" \u0301 "));  // a mark is not whitespace, even on a space
 }
 
 TEST(ToolText, CutsCountCharactersOrUTF16Units) {
