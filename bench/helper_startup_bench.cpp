@@ -95,7 +95,8 @@ void BM_ToolsListRoundTrip(benchmark::State& state) {
         helper.awaitLine();
     }
 }
-BENCHMARK(BM_ToolsListRoundTrip)->Unit(benchmark::kMicrosecond);
+// Wall time: the helper's work happens in another process, so this process's CPU time says nothing.
+BENCHMARK(BM_ToolsListRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -129,15 +129,6 @@ bool fitsCalendar(std::int64_t value, std::int64_t limit) { return value >= -lim
 template <typename Object>
 class RecentCache {
 public:
-    struct Key {
-        int kind = 0;
-        std::string text;  // pattern, skeleton or styles
-        std::string localeID;
-        std::string timeZoneID;
-        std::string calendarID;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-
     template <typename Make>
     Object& get(int kind, std::string_view text, const DateSettings& settings, Make&& make) {
         const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
@@ -158,6 +149,13 @@ public:
 
 private:
     static constexpr std::size_t capacity = 16;
+    struct Key {
+        int kind = 0;
+        std::string text;  // pattern, skeleton or styles
+        std::string localeID;
+        std::string timeZoneID;
+        std::string calendarID;
+    };
     struct Entry {
         Key key;
         std::unique_ptr<Object> object;
@@ -167,10 +165,15 @@ private:
 
 enum FormatterKind { patternFormat, patternParse, skeletonFormat, styleFormat };
 
+RecentCache<icu::DateFormat>& formatters() {
+    thread_local RecentCache<icu::DateFormat> cache;
+    return cache;
+}
+
+template <typename Make>
 icu::DateFormat& cachedFormatter(FormatterKind kind, std::string_view text, const DateSettings& settings,
-                                 const auto& make) {
-    thread_local RecentCache<icu::DateFormat> formatters;
-    return formatters.get(kind, text, settings, make);
+                                 Make&& make) {
+    return formatters().get(kind, text, settings, std::forward<Make>(make));
 }
 
 icu::Calendar& cachedCalendar(const DateSettings& settings) {

@@ -1,6 +1,6 @@
 // Dates rendered, read and taken apart in an explicit locale, calendar and time zone (ICU), so no
-// result depends on the machine's own TZ or locale. Each call builds its own formatter or calendar
-// and shares nothing: any thread may call these functions.
+// result depends on the machine's own TZ or locale. Formatters and calendars are kept per thread
+// for reuse and never shared between threads: any thread may call these functions.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/DateFormat.h"
 
@@ -144,6 +147,48 @@ TEST_F(DateFormatTest, InstantFromFieldsRollsOverLikeACalendar) {
     EXPECT_FALSE(CalendarMath::instant(std::numeric_limits<std::int32_t>::min(), 1, 1, utc));
     EXPECT_FALSE(CalendarMath::instant(2025, std::numeric_limits<std::int32_t>::min(), 1, utc));
     EXPECT_FALSE(CalendarMath::instant(2025, 1, std::numeric_limits<std::int32_t>::max(), utc));
+}
+
+// Formatters and calendars are kept between calls; a kept one must answer as a new one would,
+// whatever was asked of it before, and after being pushed out by many others.
+TEST_F(DateFormatTest, RepeatedCallsAnswerAsTheFirst) {
+    const char* const zones[] = {"UTC", "Europe/London", "Europe/Paris", "Europe/Berlin", "Europe/Moscow",
+                                 "Asia/Tokyo", "Asia/Kolkata", "Asia/Kathmandu", "Australia/Sydney",
+                                 "Australia/Adelaide", "Pacific/Auckland", "Pacific/Chatham", "America/New_York",
+                                 "America/Chicago", "America/Denver", "America/Los_Angeles", "America/St_Johns",
+                                 "America/Sao_Paulo", "Africa/Cairo", "Asia/Tehran"};
+    const Instant instant{londonSpringChange + 12345.678};
+    std::vector<std::string> first;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < std::size(zones); ++i) {
+            const DateSettings settings{"en_GB", zones[i]};
+            const std::string text = DateFormat::format(instant, "yyyy-MM-dd HH:mm:ss.SSS xxxxx VV", settings) + " " +
+                                     DateFormat::formatSkeleton(instant, "yMMMdjm", settings) + " " +
+                                     DateFormat::formatStyle(instant, DateFormat::Style::fullStyle,
+                                                             DateFormat::Style::longStyle, settings);
+            if (round == 0) {
+                first.push_back(text);
+            } else {
+                SCOPED_TRACE(zones[i]);
+                EXPECT_EQ(text, first[i]);
+            }
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), std::size(zones));
+    // A pattern first used to format still parses strictly, and a refused id is refused every time.
+    EXPECT_EQ(DateFormat::format(Instant{0}, "yyyy-MM-dd", utc), "1970-01-01");
+    EXPECT_FALSE(DateFormat::parse("2025-02-30", "yyyy-MM-dd", utc));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(DateFormat::format(Instant{0}, "y", {"en_US", "Mars/Olympus_Mons"}), DateFormatError);
+    }
+    // A calendar left by a failed or partial computation starts afresh.
+    EXPECT_FALSE(CalendarMath::instant(2025, 1, std::numeric_limits<std::int32_t>::max(), london));
+    (void)CalendarMath::addingDays(Instant{1e300}, std::numeric_limits<std::int32_t>::max(), london);
+    const auto day = CalendarMath::instant(2026, 3, 29, london, 12);
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->secondsSince1970, londonSpringChange + 10 * 3600);
+    EXPECT_EQ(CalendarMath::startOfDay(*day, london).secondsSince1970, londonSpringChange - 3600);
+    EXPECT_EQ(CalendarMath::fields(*day, london), (CalendarFields{1, 2026, 3, 29, 12, 0, 0, 0, 1}));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ std::string offsetText(bool hours, double seconds) {
     std::string out;
     const auto append = [&out](std::int64_t value, bool twoDigits) {
         char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         if (twoDigits && end - digits < 2) out += '0';
         out.append(digits, end);
     };
