@@ -71,10 +71,16 @@ MCPServer::Outcome MCPServer::callTool(std::string_view name, const JSONValue* a
     return callLibraryTool(name, arguments);
 }
 
-JSONValue MCPServer::toolResult(std::string_view text, bool isError) {
-    JSONValue::Object result{
-        {"content", JSONValue::array({JSONValue::object({{"type", "text"}, {"text", text}})})},
-    };
+JSONValue MCPServer::toolResult(std::string_view text, bool isError) { return textResult(std::string(text), isError); }
+
+JSONValue MCPServer::textResult(std::string text, bool isError) {
+    JSONValue::Object item;
+    item.set("type", "text");
+    item.set("text", std::move(text));
+    JSONValue::Array content;
+    content.emplace_back(std::move(item));
+    JSONValue::Object result;
+    result.set("content", std::move(content));
     if (isError) result.set("isError", true);
     return result;
 }

@@ -64,6 +64,9 @@ public:
     static JSONValue toolResult(std::string_view text, bool isError);
 
 private:
+    /// toolResult for a text the caller gives up: a transcript page is moved into the reply, not copied.
+    static JSONValue textResult(std::string text, bool isError);
+
     /// A known tool run through the library, which is present.
     Outcome callLibraryTool(std::string_view name, const JSONValue* arguments) const;
 

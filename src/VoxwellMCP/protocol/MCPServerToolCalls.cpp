@@ -45,12 +45,12 @@ MCPServer::Outcome MCPServer::callLibraryTool(std::string_view name, const JSONV
         if (name == ToolCatalog::listRecordings) {
             const ListArguments parsed = ListArguments::parse(arguments, timeZoneID);
             const MCPRecordingPage page = library_->recordings(parsed.query());
-            return toolResult(listRecordingsText(page.items, page.total, page.knownTags, parsed, timeZoneID), false);
+            return textResult(listRecordingsText(page.items, page.total, page.knownTags, parsed, timeZoneID), false);
         }
         const TranscriptArguments parsed = TranscriptArguments::parse(arguments);
         const std::shared_ptr<const MCPTranscript> transcript = library_->transcript(parsed.id);
-        if (!transcript) return toolResult(notFoundText(parsed.id), true);
-        return toolResult(TranscriptPager::page(*transcript, parsed, timeZoneID), false);
+        if (!transcript) return textResult(notFoundText(parsed.id), true);
+        return textResult(TranscriptPager::page(*transcript, parsed, timeZoneID), false);
     } catch (const ToolError& error) {
         return toolResult(error.text, true);
     } catch (...) {

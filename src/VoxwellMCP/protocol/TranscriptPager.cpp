@@ -37,11 +37,12 @@ struct Range {
     std::optional<double> end;
 };
 
-bool keeps(const core::Turn& turn, const Range& range) {
+bool inRange(const core::Turn& turn, const Range& range) {
     if (range.start && turn.range.end <= *range.start) return false;
-    if (range.end && turn.range.start >= *range.end) return false;
-    return !isBlank(turn.text());
+    return !(range.end && turn.range.start >= *range.end);
 }
+
+bool keeps(const core::Turn& turn, const Range& range) { return inRange(turn, range) && !isBlank(turn.text()); }
 
 std::string wordsText(const std::vector<core::TimedWord>& words, std::size_t from, std::size_t to) {
     std::string out;
@@ -80,10 +81,13 @@ public:
         std::size_t word = startWord;
         for (std::size_t index = startTurn; index < turns_.size(); ++index, word = 0) {
             const core::Turn& turn = turns_[index];
-            if (!keeps(turn, range_)) continue;
-            const Line line = wholeLine(turn, word);
+            if (!inRange(turn, range_)) continue;
+            // The turn's text decides whether it is kept and is most often its whole line: made once.
+            const std::string text = turn.text();
+            if (isBlank(text)) continue;
+            Line line = word == 0 ? makeLine(turn, false, text, turn.range.start, turn.range.end) : wholeLine(turn, word);
             if (used_ + line.units + 1 <= budget_) {
-                add(index, line);
+                add(index, std::move(line));
                 continue;
             }
             if (!fill_.lines.empty()) {
