@@ -1,5 +1,6 @@
 #include "voxwell_app/FolderLibrary.h"
 
+#include "VoxwellCore/transcript/TagName.h"
 #include "VoxwellMCP/protocol/Snippet.h"
 #include "voxwell_app/RecordingFile.h"
 #include "platform/Files.h"
@@ -21,25 +22,8 @@ std::map<std::string, mcp::MCPSpeaker> speakerTable(const mcp::MCPRecordingSumma
     return table;
 }
 
-// The scalars that make up an emoji (and its variations, skin tones, joins, flags and keycaps),
-// which a tag name may carry in front of its words.
-bool isEmojiPart(char32_t scalar) {
-    return platform::isExtendedPictographic(scalar) || platform::isEmojiModifier(scalar) ||
-           platform::isRegionalIndicator(scalar) || scalar == 0xFE0F || scalar == 0x200D || scalar == 0x20E3 ||
-           (scalar >= 0xE0020 && scalar <= 0xE007F);
-}
-
-/// A tag name as it is compared: lower-cased, without emoji and the blanks around them.
-std::string tagKey(std::string_view tag) {
-    std::vector<char32_t> kept;
-    for (char32_t scalar : platform::scalars(tag)) {
-        if (!isEmojiPart(scalar)) kept.push_back(scalar);
-    }
-    const std::string text = platform::fromScalars(kept);
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return platform::lowercased(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
+/// A tag name as it is compared: its words without the leading emoji, lower-cased.
+std::string tagKey(std::string_view tag) { return platform::lowercased(core::TagName::splitLeadingEmoji(tag).rest); }
 
 bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
     return speaker.status == mcp::MCPNameStatus::named || speaker.status == mcp::MCPNameStatus::autoLabelled;
