@@ -1,5 +1,6 @@
 #include "platform/TcpConnection.h"
 
+#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
@@ -98,17 +99,24 @@ public:
     }
 
     void cancel() override {
-        std::function<void()> handler;
         {
             std::lock_guard lock(mutex_);
             if (cancelled_) return;
             cancelled_ = true;
-            std::error_code ignored;
-            socket_.close(ignored);
-            handler = std::move(onCancelled_);
         }
-        // Posted, so it runs after the completions that the close aborted.
-        if (handler) asio::post(socket_.get_executor(), std::move(handler));
+        // The socket is closed on the queue: the later pieces of a reply written in parts use it
+        // there without the mutex, and closing beneath them from another thread would race.
+        asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+            std::function<void()> handler;
+            {
+                std::lock_guard lock(self->mutex_);
+                std::error_code ignored;
+                self->socket_.close(ignored);
+                handler = std::move(self->onCancelled_);
+            }
+            // Posted, so it runs after the completions that the close aborted.
+            if (handler) asio::post(self->socket_.get_executor(), std::move(handler));
+        });
     }
 
 private:

@@ -1,7 +1,8 @@
 // One accepted TCP connection of a TcpListener (Asio underneath). Every operation may be called from
-// any thread. send and cancel act at once on the calling thread (a send that must wait for room
-// finishes on the listener's EventQueue); receive completions and the cancelled handler run on the
-// queue. After cancel, later operations fail harmlessly with ECANCELED.
+// any thread. send acts at once on the calling thread (a send that must wait for room finishes on
+// the listener's EventQueue); cancel takes effect at once (later operations fail harmlessly with
+// ECANCELED) and closes the socket on the queue. Receive completions and the cancelled handler run
+// on the queue.
 #pragma once
 
 #include <array>

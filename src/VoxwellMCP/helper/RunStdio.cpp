@@ -49,15 +49,17 @@ public:
             std::lock_guard lock(mutex_);
             ++started_;
         }
+        // Shared, not moved into the thread: a thread that cannot be started consumes its body.
+        auto shared = std::make_shared<const LineSplitter::Result>(std::move(line));
         try {
-            tasks_.push_back({std::jthread([this, line = std::move(line), done](std::stop_token stop) mutable {
-                                  answer(line, stop);
+            tasks_.push_back({std::jthread([this, shared, done](std::stop_token stop) {
+                                  answer(*shared, stop);
                                   finish(*done);
                               }),
                               done});
         } catch (const std::system_error&) {
             // No thread to be had: answer on the reading thread rather than drop the line.
-            answer(line, {});
+            answer(*shared, {});
             finish(*done);
         }
     }

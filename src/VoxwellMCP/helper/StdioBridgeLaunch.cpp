@@ -24,12 +24,12 @@ StdioBridge::Outcome StdioBridge::launchAndWait(Lock& lock, std::string_view lin
     if (auto task = launching_) return joinLaunch(lock, task, line, id, stop);
 
     if (running) {
-        // Running but not answering yet: two more chances. They do not look at `stop`, as the
-        // answer is near either way.
-        sleepUntil(lock, Clock::now() + 2 * durations_.poll, {});
+        // Running but not answering yet: two more chances. A stop cuts a wait short, but both
+        // attempts are made all the same, as the answer is near either way.
+        sleepUntil(lock, Clock::now() + 2 * durations_.poll, stop);
         Outcome outcome = forward(lock, line, id, stop);
         if (outcome.kind() != Outcome::Kind::notSharing) return outcome;
-        sleepUntil(lock, Clock::now() + 2 * durations_.poll, {});
+        sleepUntil(lock, Clock::now() + 2 * durations_.poll, stop);
         return forward(lock, line, id, stop);
     }
 

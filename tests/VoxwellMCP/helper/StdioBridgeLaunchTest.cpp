@@ -73,6 +73,21 @@ TEST_F(StdioBridgeLaunchTest, ARunningAppThatIsSwitchedOffGetsTwoMoreTries) {
     EXPECT_EQ(launcher->launches, 0);
 }
 
+TEST_F(StdioBridgeLaunchTest, AStopCutsTheWaitsOnARunningAppButBothTriesAreMade) {
+    StdioBridge::Durations slow = quick();
+    slow.poll = 5s;
+    auto bridge = makeBridge(std::nullopt, {first}, slow);
+    launcher->running = true;
+    std::stop_source stop;
+    stop.request_stop();
+    const auto start = Clock::now();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(bridge->handle(line, stop.get_token()), toolError(BridgeMessages::notSharing));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(transport->sends().size(), 3u);
+}
+
 TEST_F(StdioBridgeLaunchTest, ALaunchedAppThatRunsButRefusesIsNotSharingAfterTheGrace) {
     auto bridge = makeBridge(std::nullopt, {first});
     launcher->launchSucceeds = true;

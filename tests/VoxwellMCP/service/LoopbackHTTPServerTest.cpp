@@ -86,6 +86,26 @@ public:
         }
     }
 
+    /// Like readToEnd, but a piece at a time with a pause between, counting the bytes in `received`.
+    Reading readSlowly(std::atomic<std::size_t>& received, std::chrono::milliseconds timeout = 20000ms) {
+        Reading reading{{}, End::timedOut};
+        const auto deadline = Clock::now() + timeout;
+        char chunk[16384];
+        while (Clock::now() < deadline) {
+            pollfd waiting{fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) == 0) continue;
+            const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (count <= 0) {
+                reading.end = count == 0 ? End::closed : End::reset;
+                return reading;
+            }
+            reading.bytes.append(chunk, static_cast<std::size_t>(count));
+            received += static_cast<std::size_t>(count);
+            std::this_thread::sleep_for(1ms);
+        }
+        return reading;
+    }
+
     /// True when nothing (no bytes, no close) arrives for `span`.
     bool staysOpenFor(std::chrono::milliseconds span) {
         pollfd waiting{fd_, POLLIN, 0};
@@ -358,6 +378,26 @@ TEST_F(LoopbackHTTPServerTest, OnlyTheFirstOfTwoPipelinedRequestsIsAnswered) {
     EXPECT_NE(reading.end, Client::End::timedOut);
     EXPECT_EQ(reading.bytes, replyTo("/mcp", "first"));
     EXPECT_EQ(recorder_.calls(), 1);
+}
+
+TEST_F(LoopbackHTTPServerTest, StopCutsOffAReplyStillBeingWritten) {
+    // Far more than the socket buffers take: the rest of the reply is written from the event queue
+    // while the client reads slowly, and stop closes the connection beneath that write.
+    const std::string reply = HTTPResponse{200, {}, std::string(std::size_t{16} << 20, 'r')}.serialize();
+    LoopbackHTTPServer server(0, 10s, 10s, 8, nullptr, [](const HTTPRequest&) {
+        return HTTPResponse{200, {}, std::string(std::size_t{16} << 20, 'r')};
+    });
+    Client client(server.start());
+    client.send(post("/mcp", "{}"));
+    std::atomic<std::size_t> received{0};
+    auto reading = std::async(std::launch::async, [&] { return client.readSlowly(received); });
+    const auto deadline = Clock::now() + 10s;
+    while (received < (std::size_t{1} << 20) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    server.stop();
+    const Client::Reading result = reading.get();
+    EXPECT_NE(result.end, Client::End::timedOut);
+    EXPECT_LT(result.bytes.size(), reply.size());
+    EXPECT_EQ(result.bytes, reply.substr(0, result.bytes.size()));
 }
 
 TEST_F(LoopbackHTTPServerTest, PeerFromAnotherLoopbackAddressIsClosedUnanswered) {
