@@ -19,6 +19,38 @@ namespace {
 // Below this many members a linear search beats hashing.
 constexpr std::size_t indexThreshold = 12;
 
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Texts, keys included, are equal when canonically equivalent; ASCII texts only when byte-equal.
+bool textsEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (isASCII(a) && isASCII(b)) return false;
+    return platform::canonicallyEqual(a, b);
+}
+
+// Object keys match as texts do. Lookups cannot fail: out of memory for the normal forms, a key
+// matches only its own bytes.
+bool keysEqual(std::string_view a, std::string_view b) noexcept {
+    try {
+        return textsEqual(a, b);
+    } catch (...) {
+        return a == b;
+    }
+}
+
+// Canonically equivalent keys hash alike: a non-ASCII key is hashed in its NFC form (which may be
+// ASCII, as for KELVIN SIGN and "K").
+std::size_t keyHash(std::string_view key) noexcept {
+    if (isASCII(key)) return std::hash<std::string_view>{}(key);
+    try {
+        return std::hash<std::string_view>{}(platform::nfc(key));
+    } catch (...) {
+        return std::hash<std::string_view>{}(key);
+    }
+}
+
 }  // namespace
 
 // MARK: Object
@@ -31,21 +63,21 @@ JSONValue::Object::Object(std::initializer_list<Member> members) {
 std::size_t JSONValue::Object::indexOf(std::string_view key) const noexcept {
     if (slots_.empty()) {
         for (std::size_t i = 0; i < members_.size(); ++i) {
-            if (members_[i].first == key) return i;
+            if (keysEqual(members_[i].first, key)) return i;
         }
         return members_.size();
     }
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(key) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t entry = slots_[slot];
         if (entry == 0) return members_.size();
-        if (members_[entry - 1].first == key) return entry - 1;
+        if (keysEqual(members_[entry - 1].first, key)) return entry - 1;
     }
 }
 
 void JSONValue::Object::indexMember(std::size_t position) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(members_[position].first) & mask;
+    std::size_t slot = keyHash(members_[position].first) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
@@ -291,16 +323,6 @@ JSONValue::Object* JSONValue::mutableObject() noexcept {
 // MARK: Equality
 
 namespace {
-
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool textsEqual(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    if (isASCII(a) && isASCII(b)) return false;
-    return platform::canonicallyEqual(a, b);
-}
 
 using PendingPairs = std::vector<std::pair<const JSONValue*, const JSONValue*>>;
 

@@ -122,8 +122,9 @@ private:
     Storage storage_;
 };
 
-/// Object members in insertion order, each key once (keys compare as bytes). Large objects keep a
-/// hash index, so building and reading them stays linear.
+/// Object members in insertion order, each key once: keys match as texts do, so canonically
+/// equivalent keys are one key (the first spelling is kept). Large objects keep a hash index, so
+/// building and reading them stays linear.
 class JSONValue::Object {
 public:
     using Member = std::pair<std::string, JSONValue>;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VoxwellMCP/protocol/JSONValue.h"
 #include "platform/Bytes.h"

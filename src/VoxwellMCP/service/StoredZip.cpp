@@ -132,7 +132,6 @@ platform::Bytes storedZip(const std::vector<ZipEntry>& entries, platform::Instan
     appendLE32(archive, centralSize);
     appendLE32(archive, centralOffset);
     appendLE16(archive, 0);
-    checked32(archive.size(), "ZIP archive too large");
     return archive;
 }
 

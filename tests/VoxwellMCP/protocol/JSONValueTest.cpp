@@ -197,6 +197,37 @@ TEST(JSONValueTest, RepeatedKeyKeepsTheLastValueAtTheFirstPlace) {
     EXPECT_EQ(built.objectValue()->size(), 2u);
 }
 
+// Keys are texts: canonically equivalent spellings are one key, in small objects and in large
+// (hashed) ones alike.
+TEST(JSONValueTest, CanonicallyEquivalentKeysAreOneKey) {
+    struct Case {
+        const char* name;
+        std::size_t extraMembers;
+    };
+    const Case cases[] = {{"small", 0}, {"large", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JSONValue::Object object;
+        for (std::size_t i = 0; i < c.extraMembers; ++i) object.set("k" + std::to_string(i), 0);
+        object.set("caf\u00e9", 1);
+        object.set("\u212a", 2);  // KELVIN SIGN, canonically "K"
+        object.set("cafe\u0301", 3);
+        EXPECT_EQ(object.size(), c.extraMembers + 2);
+        const JSONValue value(object);
+        EXPECT_EQ(value.member("caf\u00e9")->intValue(), 3);
+        EXPECT_EQ(value.member("K")->intValue(), 2);
+        EXPECT_EQ(value.member("k"), nullptr);
+        EXPECT_EQ(value.member("caf\u00e8"), nullptr);
+        JSONValue::Object other = object;
+        EXPECT_TRUE(other.erase("cafe\u0301"));
+        other.set("caf\u00e9", 3);
+        EXPECT_EQ(JSONValue(other), value);
+    }
+    const JSONValue parsed = JSONValue::parse("{\"caf\\u00e9\":1,\"cafe\\u0301\":2}");
+    EXPECT_EQ(parsed.objectValue()->size(), 1u);
+    EXPECT_EQ(JSONValue::parse(R"({"K":true})"), JSONValue::object({{"\u212a", true}}));
+}
+
 TEST(JSONValueTest, LargeObjectsKeepEveryKeyFindable) {
     // Large enough to use the hash index; every key repeated once so the second value wins.
     constexpr int count = 20000;

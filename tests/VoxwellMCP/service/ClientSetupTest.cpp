@@ -163,7 +163,10 @@ TEST(ClientSetupTest, TicketThatIsNotBase64URLIsQuotedForTheShell) {
     fs::remove(canary);
     const std::string hostile = "x; touch " + canary.string() + " '$(touch " + canary.string() + ")'";
     const ClientSetup setup("/bin/echo", "1", hostile);
-    const std::string command = setup.claudeCodeCommand();
+    // Only the pairing step runs: the registration steps would change a real Claude Code's settings.
+    const std::string full = setup.claudeCodeCommand();
+    const std::string command = full.substr(0, full.find("; claude mcp remove "));
+    ASSERT_NE(command, full);
     const std::string quotedCommand = "'" + [&] {
         std::string q;
         for (char c : command) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
