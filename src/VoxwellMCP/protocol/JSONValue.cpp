@@ -61,9 +61,13 @@ JSONValue::Object::Object(std::initializer_list<Member> members) {
 }
 
 std::size_t JSONValue::Object::indexOf(std::string_view key) const noexcept {
+    // Two ASCII texts are equivalent only when their bytes are equal, so the common case of an
+    // all-ASCII object asked for an ASCII key needs no normal forms.
+    const bool bytesOnly = !hasNonASCIIKey_ && isASCII(key);
+    const auto matches = [&](std::string_view stored) { return bytesOnly ? stored == key : keysEqual(stored, key); };
     if (slots_.empty()) {
         for (std::size_t i = 0; i < members_.size(); ++i) {
-            if (keysEqual(members_[i].first, key)) return i;
+            if (matches(members_[i].first)) return i;
         }
         return members_.size();
     }
@@ -71,7 +75,7 @@ std::size_t JSONValue::Object::indexOf(std::string_view key) const noexcept {
     for (std::size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t entry = slots_[slot];
         if (entry == 0) return members_.size();
-        if (keysEqual(members_[entry - 1].first, key)) return entry - 1;
+        if (matches(members_[entry - 1].first)) return entry - 1;
     }
 }
 
@@ -97,6 +101,7 @@ void JSONValue::Object::set(std::string key, JSONValue value) {
         members_[position].second = std::move(value);
         return;
     }
+    if (!hasNonASCIIKey_ && !isASCII(key)) hasNonASCIIKey_ = true;
     members_.emplace_back(std::move(key), std::move(value));
     // Keep the table at most half full; growing doubles it, so building stays linear.
     if (members_.size() > indexThreshold && members_.size() * 2 <= slots_.size()) {
@@ -201,6 +206,7 @@ JSONValue::JSONValue(const JSONValue& other) : storage_(nullptr) {
             target->members_.reserve(source->members_.size());
             for (const auto& member : source->members_) target->members_.emplace_back(member.first, JSONValue());
             target->slots_ = source->slots_;
+            target->hasNonASCIIKey_ = source->hasNonASCIIKey_;
             for (std::size_t i = 0; i < source->members_.size(); ++i) {
                 const JSONValue& child = source->members_[i].second;
                 JSONValue& copy = target->members_[i].second;

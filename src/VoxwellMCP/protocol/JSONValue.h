@@ -160,6 +160,8 @@ private:
     // Open-addressing hash table of member positions (position + 1; 0 marks a free slot), kept up
     // to date by set() once the object is larger than a linear search likes. Empty for small objects.
     std::vector<std::uint32_t> slots_;
+    // Whether any key is not ASCII: until one is, keys match by their bytes alone.
+    bool hasNonASCIIKey_ = false;
 };
 
 }  // namespace voxwell::mcp
