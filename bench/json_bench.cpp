@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 using voxwell::mcp::JSONValue;
 

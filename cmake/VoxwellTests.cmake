@@ -42,6 +42,8 @@ foreach(rel IN LISTS test_dirs)
   # The library under test, from the mirrored folder.
   if(rel MATCHES "^platform")
     set(lib voxwell_platform)
+  elseif(rel STREQUAL "VoxwellJSON")
+    set(lib VoxwellJSON)
   elseif(rel MATCHES "^VoxwellCore")
     set(lib VoxwellCore)
   elseif(rel STREQUAL "VoxwellMCP/protocol")

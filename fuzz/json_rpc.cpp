@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/RPCEncode.h"
 #include "VoxwellMCP/protocol/RPCMessage.h"
 

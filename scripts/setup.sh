@@ -8,7 +8,8 @@ packages=(
   libssl-dev libicu-dev libcurl4-openssl-dev libasio-dev nlohmann-json3-dev
   libplist-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-cryptography openssl unzip time procps
+  python3 python3-cryptography python3-regex openssl unzip time procps
+  libkissfft-dev libspeexdsp-dev sox libsox-fmt-all sndfile-programs espeak-ng
 )
 
 missing=()

@@ -24,6 +24,9 @@ inline ByteView asBytes(std::string_view text) {
     return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+/// The bytes of a byte buffer as a byte list of their own, in order (one copy).
+inline Bytes bytesOfData(ByteView data) { return Bytes(data.begin(), data.end()); }
+
 /// The bytes as lower-case hexadecimal digits, two a byte.
 inline std::string lowerHex(ByteView bytes) {
     static constexpr char digits[] = "0123456789abcdef";

@@ -3,7 +3,7 @@
 // optional members. Pure functions over values: any thread.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/MCPRecords.h"
 
 #include <optional>

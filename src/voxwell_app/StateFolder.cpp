@@ -2,7 +2,7 @@
 
 #include "VoxwellMCP/helper/PairingCrypto.h"
 #include "VoxwellMCP/helper/RandomToken.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Files.h"
 
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "VoxwellMCP/helper/BridgeMessages.h"
 #include "VoxwellMCP/helper/HelperIdentityStore.h"
 #include "VoxwellMCP/helper/MessageAuth.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "e2e/RawHTTP.h"
 #include "platform/Plist.h"
 #include "support/HelperProcess.h"

@@ -7,7 +7,7 @@
 #include "VoxwellMCP/helper/MessageAuth.h"
 #include "VoxwellMCP/helper/PairingCrypto.h"
 #include "VoxwellMCP/helper/RandomToken.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"
 #include "support/ScriptedHTTPServer.h"
 

@@ -1,7 +1,7 @@
 // The real voxwell-mcp binary over pipes, against nothing or against a scripted fake app.
 #include "FakeApp.h"
 #include "VoxwellMCP/helper/BridgeMessages.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/MCPServer.h"
 #include "support/HelperProcess.h"
 #include "voxwell_mcp/HelperArguments.h"

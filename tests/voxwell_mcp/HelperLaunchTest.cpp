@@ -3,7 +3,7 @@
 // in-process with short waits.
 #include "FakeApp.h"
 #include "VoxwellMCP/helper/BridgeMessages.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "support/HelperProcess.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {
 

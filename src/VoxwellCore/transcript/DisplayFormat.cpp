@@ -1,5 +1,7 @@
 #include "VoxwellCore/transcript/DisplayFormat.h"
 
+#include "platform/Saturating.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,15 +11,7 @@ namespace voxwell::core::DisplayFormat {
 
 namespace {
 
-// A whole double as int64 without undefined behaviour: NaN gives 0, and values beyond the
-// range give its ends.
-std::int64_t saturatingInt(double whole) {
-    if (std::isnan(whole)) return 0;
-    constexpr double limit = 9223372036854775808.0;  // 2^63, exact in a double
-    if (whole >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (whole < -limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(whole);
-}
+using platform::saturatingInt;
 
 std::string clock(std::int64_t seconds, bool withHours) {
     const long long m = seconds < 0 ? 0 : seconds;

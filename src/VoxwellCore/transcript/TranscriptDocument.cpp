@@ -3,7 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {
 
@@ -53,20 +54,8 @@ JSONValue turnJSON(const Turn& turn) {
 
 // MARK: Reading
 
-// Where in the document a value lies, as a chain up to the root; turned into text ("document.
-// turns[2].range.end") only when reading fails, so a good document costs no strings.
-struct Path {
-    const Path* parent = nullptr;
-    std::string_view key;  // empty for an array element
-    std::size_t index = 0;
-
-    Path operator/(std::string_view child) const { return Path{this, child, 0}; }
-    Path operator[](std::size_t element) const { return Path{this, {}, element}; }
-    std::string text() const {
-        if (!parent) return std::string(key);
-        return parent->text() + (key.empty() ? "[" + std::to_string(index) + "]" : "." + std::string(key));
-    }
-};
+// Where in the document a value lies ("document.turns[2].range.end"), text only on failure.
+using Path = CodingPath;
 
 [[noreturn]] void fail(const Path& path, const char* problem) {
     throw TranscriptDecodingError(path.text() + ": " + problem);
@@ -193,7 +182,7 @@ TranscriptDocument TranscriptDocument::decode(std::string_view json) {
     } catch (const mcp::JSONParseError& error) {
         throw TranscriptDecodingError(std::string("not JSON: ") + error.what());
     }
-    const Path at{nullptr, "document", 0};
+    const Path at = Path::root("document");
     const auto& object = objectAt(root, at);
     TranscriptDocument document;
     const Path version = at / "version", words = at / "words", turns = at / "turns", asrModelID = at / "asrModelID";

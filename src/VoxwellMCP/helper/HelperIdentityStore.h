@@ -5,7 +5,7 @@
 
 #include "VoxwellMCP/helper/ClientCredentials.h"
 #include "VoxwellMCP/helper/HelperIdentity.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"
 
 #include <cstddef>

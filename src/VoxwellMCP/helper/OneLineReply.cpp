@@ -1,6 +1,6 @@
 #include "VoxwellMCP/helper/OneLineReply.h"
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::mcp {
 

@@ -1,6 +1,6 @@
 #include "VoxwellMCP/helper/PairingReveal.h"
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::mcp {
 

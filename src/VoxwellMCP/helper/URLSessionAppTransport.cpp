@@ -2,7 +2,7 @@
 
 #include "VoxwellMCP/helper/MessageAuth.h"
 #include "VoxwellMCP/helper/PairingCrypto.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"
 
 #include <initializer_list>

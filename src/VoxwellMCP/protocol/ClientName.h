@@ -3,7 +3,7 @@
 // the file-name slug of a name. Pure functions over values: any thread may call them.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <cstddef>
 #include <functional>

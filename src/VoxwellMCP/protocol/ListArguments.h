@@ -3,7 +3,7 @@
 // call): any thread.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/MCPRecords.h"
 #include "platform/DateFormat.h"
 #include "platform/Instant.h"

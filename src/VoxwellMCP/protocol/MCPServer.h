@@ -4,7 +4,7 @@
 // after construction, so any number of threads may call `handle` at once.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/MCPLibrary.h"
 #include "VoxwellMCP/protocol/MCPReply.h"
 #include "VoxwellMCP/protocol/RPCError.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/RPCError.h"
 #include "VoxwellMCP/protocol/RPCID.h"
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::mcp {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/RPCError.h"
 #include "VoxwellMCP/protocol/RPCID.h"
 

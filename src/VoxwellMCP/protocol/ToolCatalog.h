@@ -3,7 +3,7 @@
 // this same catalog. Constants and a once-built array: any thread may use them.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <array>
 #include <span>

@@ -2,7 +2,7 @@
 // cursor of a continued page. Pure functions; any thread.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/TranscriptCursor.h"
 #include "platform/Uuid.h"
 

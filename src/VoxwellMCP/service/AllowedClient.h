@@ -2,7 +2,7 @@
 // A plain value: any thread may use it.
 #pragma once
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 #include "platform/Bytes.h"
 #include "platform/Instant.h"
 

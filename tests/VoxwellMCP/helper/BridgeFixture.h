@@ -10,7 +10,7 @@
 #include "VoxwellMCP/helper/PairingCrypto.h"
 #include "VoxwellMCP/helper/RandomToken.h"
 #include "VoxwellMCP/helper/StdioBridge.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 

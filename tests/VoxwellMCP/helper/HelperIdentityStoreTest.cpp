@@ -2,7 +2,7 @@
 
 #include "VoxwellMCP/helper/PairingCrypto.h"
 #include "VoxwellMCP/protocol/ClientName.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "VoxwellMCP/helper/BridgeMessages.h"
 #include "VoxwellMCP/helper/HelperIdentityStore.h"
 #include "VoxwellMCP/helper/RandomToken.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // tools/call params, ids and notifications.
 #include "VoxwellMCP/protocol/MCPServer.h"
 
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "VoxwellMCP/protocol/MCPServer.h"
 
 #include "FakeRecordingLibrary.h"
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +331,35 @@ TEST(JSONValueTest, ViewsNeverFail) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(JSONValue::number(c.number).intValue(), c.integer);
     }
+}
+
+TEST(JSONValueTest, ExactIntegersReadFromEitherNumberForm) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> integer;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"1.0", 1},
+        {"1e2", 100},
+        {"-0.0", 0},
+        {"1.5", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775808.0", INT64_MIN},
+        {"9223372036854775808", std::nullopt},  // 2^63 reads as a number and is one past the end
+        {"9.2233720368547748e18", 9223372036854774784},
+        {"1e300", std::nullopt},
+        {"\"1\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JSONValue::parse(c.text).exactIntValue(), c.integer);
+    }
+    EXPECT_EQ(JSONValue::number(std::nan("")).exactIntValue(), std::nullopt);
+    EXPECT_EQ(JSONValue::number(-INFINITY).exactIntValue(), std::nullopt);
 }
 
 TEST(JSONValueTest, Equality) {

@@ -1,4 +1,4 @@
-#include "VoxwellMCP/protocol/JSONValue.h"
+#include "VoxwellJSON/JSONValue.h"
 
 #include <algorithm>
 #include <array>
@@ -289,6 +289,19 @@ std::optional<std::int64_t> JSONValue::intValue() const noexcept {
         // The bound keeps the conversion exact and defined; NaN fails every comparison.
         constexpr double bound = 9e15;
         if (*value > -bound && *value < bound && std::trunc(*value) == *value) {
+            return static_cast<std::int64_t>(*value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> JSONValue::exactIntValue() const noexcept {
+    if (const auto* value = std::get_if<std::int64_t>(&storage_)) return *value;
+    if (const auto* value = std::get_if<double>(&storage_)) {
+        // [-2^63, 2^63) holds every double that converts exactly; the range test comes first
+        // because converting anything outside it is undefined. NaN fails both comparisons.
+        constexpr double limit = 9223372036854775808.0;
+        if (*value >= -limit && *value < limit && std::trunc(*value) == *value) {
             return static_cast<std::int64_t>(*value);
         }
     }

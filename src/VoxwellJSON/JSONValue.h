@@ -96,6 +96,9 @@ public:
     std::optional<bool> boolValue() const noexcept;
     /// An integer's value, or a number's when it is integral and -9e15 < x < 9e15.
     std::optional<std::int64_t> intValue() const noexcept;
+    /// An integer's value, or a number's when it is exactly an int64 (1.0 and 1e2 are; 1.5, 2^63
+    /// and 1e300 are not). The reader of every stored record's integer fields.
+    std::optional<std::int64_t> exactIntValue() const noexcept;
     /// A number's value, or an integer's as the nearest double.
     std::optional<double> doubleValue() const noexcept;
     std::optional<std::string_view> stringValue() const noexcept;
