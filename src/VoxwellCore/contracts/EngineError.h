@@ -1,21 +1,22 @@
 // The speech engine's errors, thrown by its operations. A plain value: any thread.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "VoxwellCore/transcript/ValueIdentity.h"
+#include "VoxwellCore/contracts/MessageCaseError.h"
 
 namespace voxwell::core {
 
-class EngineError : public std::runtime_error {
-public:
-    enum class Kind { failed, modelsMissing, noSpeech, tooShort, microphoneDenied, sourceUnavailable, cancelled };
+enum class EngineErrorKind { failed, modelsMissing, noSpeech, tooShort, microphoneDenied, sourceUnavailable, cancelled };
 
+std::string_view rawValue(EngineErrorKind kind);
+
+class EngineError : public MessageCaseError<EngineErrorKind> {
+public:
     /// Any case but `failed`.
-    explicit EngineError(Kind kind);
-    static EngineError failed(std::string message);
+    explicit EngineError(Kind kind) : MessageCaseError(kind, {}, rawValue(kind)) {}
+    static EngineError failed(std::string message) { return EngineError(Kind::failed, std::move(message)); }
     static EngineError modelsMissing() { return EngineError(Kind::modelsMissing); }
     static EngineError noSpeech() { return EngineError(Kind::noSpeech); }
     static EngineError tooShort() { return EngineError(Kind::tooShort); }
@@ -23,20 +24,8 @@ public:
     static EngineError sourceUnavailable() { return EngineError(Kind::sourceUnavailable); }
     static EngineError cancelled() { return EngineError(Kind::cancelled); }
 
-    Kind kind() const noexcept { return kind_; }
-    /// The message of `failed`; empty for the other cases.
-    const std::string& message() const noexcept { return message_; }
-
-    friend bool operator==(const EngineError& a, const EngineError& b) {
-        return a.kind_ == b.kind_ && sameText(a.message_, b.message_);
-    }
-
 private:
-    EngineError(Kind kind, std::string message);
-    Kind kind_;
-    std::string message_;
+    EngineError(Kind kind, std::string message) : MessageCaseError(kind, std::move(message), rawValue(kind)) {}
 };
-
-std::string_view rawValue(EngineError::Kind kind);
 
 }  // namespace voxwell::core
