@@ -20,7 +20,8 @@ struct StepStatus {
     /// "inProgress", "skipped", "waiting" or "done".
     std::string_view stateKey() const noexcept {
         constexpr std::string_view keys[] = {"inProgress", "skipped", "waiting", "done"};
-        return keys[state.index()];
+        // A state left without a value by a failed assignment has no key.
+        return state.valueless_by_exception() ? std::string_view{} : keys[state.index()];
     }
 
     friend bool operator==(const StepStatus& a, const StepStatus& b) {
