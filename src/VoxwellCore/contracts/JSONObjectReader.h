@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "VoxwellCore/contracts/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
@@ -22,6 +24,30 @@ std::string stringAt(const mcp::JSONValue& value, const CodingPath& at);
 platform::Uuid uuidAt(const mcp::JSONValue& value, const CodingPath& at);
 const mcp::JSONValue::Object& objectAt(const mcp::JSONValue& value, const CodingPath& at);
 const mcp::JSONValue::Array& arrayAt(const mcp::JSONValue& value, const CodingPath& at);
+
+/// The elements of a JSON array, each read by `read(element, path)`.
+template <typename Read>
+auto elementsAt(const mcp::JSONValue& value, const CodingPath& at, Read read) {
+    const auto& array = arrayAt(value, at);
+    std::vector<std::invoke_result_t<Read, const mcp::JSONValue&, const CodingPath&>> elements;
+    elements.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) elements.push_back(read(array[i], at[i]));
+    return elements;
+}
+
+/// An enumeration from its text: a JSON string that `parse` accepts. `type` names the
+/// enumeration in the error.
+template <typename Parse>
+auto rawValueAt(const mcp::JSONValue& value, const CodingPath& at, std::string_view type, Parse parse) {
+    const auto text = value.stringValue();
+    if (!text) throw DecodingError::typeMismatch(at, "String");
+    const auto parsed = parse(*text);
+    if (!parsed) {
+        throw DecodingError::dataCorrupted(
+            at, "Cannot initialize " + std::string(type) + " from invalid String value " + std::string(*text));
+    }
+    return *parsed;
+}
 
 class JSONObjectReader {
 public:
