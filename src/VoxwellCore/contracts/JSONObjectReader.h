@@ -35,20 +35,6 @@ auto elementsAt(const mcp::JSONValue& value, const CodingPath& at, Read read) {
     return elements;
 }
 
-/// An enumeration from its text: a JSON string that `parse` accepts. `type` names the
-/// enumeration in the error.
-template <typename Parse>
-auto rawValueAt(const mcp::JSONValue& value, const CodingPath& at, std::string_view type, Parse parse) {
-    const auto text = value.stringValue();
-    if (!text) throw DecodingError::typeMismatch(at, "String");
-    const auto parsed = parse(*text);
-    if (!parsed) {
-        throw DecodingError::dataCorrupted(
-            at, "Cannot initialize " + std::string(type) + " from invalid String value " + std::string(*text));
-    }
-    return *parsed;
-}
-
 class JSONObjectReader {
 public:
     /// Throws a type mismatch when `value` is not an object. `at` must outlive the reader.

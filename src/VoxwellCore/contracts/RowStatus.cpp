@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/RowStatus.h"
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/contracts/RawValueJSON.h"
 
 namespace voxwell::core {
 
@@ -27,7 +27,7 @@ std::optional<RowStatus> parseRowStatus(std::string_view text) {
 mcp::JSONValue toJSON(RowStatus status) { return mcp::JSONValue(rawValue(status)); }
 
 RowStatus rowStatusFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
-    return rawValueAt(value, at, "RowStatus", parseRowStatus);
+    return enumFromJSON<RowStatus>(value, at, "RowStatus", parseRowStatus);
 }
 
 }  // namespace voxwell::core

@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/ServerKind.h"
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/contracts/RawValueJSON.h"
 
 namespace voxwell::core {
 
@@ -25,7 +25,7 @@ std::optional<ServerKind> parseServerKind(std::string_view text) {
 mcp::JSONValue toJSON(ServerKind kind) { return mcp::JSONValue(rawValue(kind)); }
 
 ServerKind serverKindFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
-    return rawValueAt(value, at, "ServerKind", parseServerKind);
+    return enumFromJSON<ServerKind>(value, at, "ServerKind", parseServerKind);
 }
 
 }  // namespace voxwell::core
