@@ -83,12 +83,7 @@ DeviceReport DeviceReport::fromJSON(const JSONValue& value) {
     report.away = reader.optionalBoolean("away").value_or(false);
     report.name = reader.optionalString("name");
     if (const JSONValue* job = reader.present("job")) report.job = jobFrom(*job, reader.path("job"));
-    if (const JSONValue* rows = reader.present("rows")) {
-        const CodingPath rowsAt = reader.path("rows");
-        const auto& array = arrayAt(*rows, rowsAt);
-        report.rows.reserve(array.size());
-        for (std::size_t i = 0; i < array.size(); ++i) report.rows.push_back(rowFrom(array[i], rowsAt[i]));
-    }
+    if (const JSONValue* rows = reader.present("rows")) report.rows = elementsAt(*rows, reader.path("rows"), rowFrom);
     return report;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "VoxwellCore/contracts/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
@@ -22,6 +24,16 @@ std::string stringAt(const mcp::JSONValue& value, const CodingPath& at);
 platform::Uuid uuidAt(const mcp::JSONValue& value, const CodingPath& at);
 const mcp::JSONValue::Object& objectAt(const mcp::JSONValue& value, const CodingPath& at);
 const mcp::JSONValue::Array& arrayAt(const mcp::JSONValue& value, const CodingPath& at);
+
+/// The elements of a JSON array, each read by `read(element, path)`.
+template <typename Read>
+auto elementsAt(const mcp::JSONValue& value, const CodingPath& at, Read read) {
+    const auto& array = arrayAt(value, at);
+    std::vector<std::invoke_result_t<Read, const mcp::JSONValue&, const CodingPath&>> elements;
+    elements.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) elements.push_back(read(array[i], at[i]));
+    return elements;
+}
 
 class JSONObjectReader {
 public:

@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/RowStatus.h"
 
-#include <string>
+#include "VoxwellCore/contracts/RawValueJSON.h"
 
 namespace voxwell::core {
 
@@ -27,14 +27,7 @@ std::optional<RowStatus> parseRowStatus(std::string_view text) {
 mcp::JSONValue toJSON(RowStatus status) { return mcp::JSONValue(rawValue(status)); }
 
 RowStatus rowStatusFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
-    const auto text = value.stringValue();
-    if (!text) throw DecodingError::typeMismatch(at, "String");
-    const auto status = parseRowStatus(*text);
-    if (!status) {
-        throw DecodingError::dataCorrupted(at, "Cannot initialize RowStatus from invalid String value " +
-                                                   std::string(*text));
-    }
-    return *status;
+    return enumFromJSON<RowStatus>(value, at, "RowStatus", parseRowStatus);
 }
 
 }  // namespace voxwell::core

@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/ServerKind.h"
 
-#include <string>
+#include "VoxwellCore/contracts/RawValueJSON.h"
 
 namespace voxwell::core {
 
@@ -25,14 +25,7 @@ std::optional<ServerKind> parseServerKind(std::string_view text) {
 mcp::JSONValue toJSON(ServerKind kind) { return mcp::JSONValue(rawValue(kind)); }
 
 ServerKind serverKindFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
-    const auto text = value.stringValue();
-    if (!text) throw DecodingError::typeMismatch(at, "String");
-    const auto kind = parseServerKind(*text);
-    if (!kind) {
-        throw DecodingError::dataCorrupted(at, "Cannot initialize ServerKind from invalid String value " +
-                                                   std::string(*text));
-    }
-    return *kind;
+    return enumFromJSON<ServerKind>(value, at, "ServerKind", parseServerKind);
 }
 
 }  // namespace voxwell::core

@@ -17,12 +17,7 @@ SharedChoices::ListPart listFrom(const JSONValue& value, const CodingPath& at) {
     SharedChoices::ListPart list;
     list.rev = reader.int64("rev");
     list.by = reader.uuid("by");
-    if (const JSONValue* rows = reader.present("rows")) {
-        const CodingPath rowsAt = reader.path("rows");
-        const auto& array = arrayAt(*rows, rowsAt);
-        list.rows.reserve(array.size());
-        for (std::size_t i = 0; i < array.size(); ++i) list.rows.push_back(stringAt(array[i], rowsAt[i]));
-    }
+    if (const JSONValue* rows = reader.present("rows")) list.rows = elementsAt(*rows, reader.path("rows"), stringAt);
     list.waitMin = std::clamp<std::int64_t>(reader.optionalInt64("waitMin").value_or(0), 0,
                                             SharedChoices::ListPart::maxWaitMin);
     return list;

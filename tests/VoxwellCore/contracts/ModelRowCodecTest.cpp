@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Unicode.h"
+
 namespace voxwell::core {
 namespace {
 
@@ -141,6 +143,13 @@ TEST(ModelRowCodecTest, ChoicesLimits) {
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // ZWJ: 5 scalars, 18 bytes
     const std::string combined = "e\xCC\x81";                                                         // e + U+0301: 3 bytes
     const std::string grinning = "\xF0\x9F\x98\x80";                                                  // one scalar, 4 bytes
+    // 1000 characters each: 1794 scalars in 4097 bytes, and 1796 scalars in 4096 bytes.
+    const std::string over = repeat(flag, 300) + family + repeat(combined, 490) + std::string(209, 'a');
+    const std::string exact = repeat(flag, 299) + family + repeat(combined, 493) + std::string(207, 'a');
+    ASSERT_EQ(platform::graphemeCount(over), 1000u);
+    ASSERT_EQ(platform::graphemeCount(exact), 1000u);
+    ASSERT_EQ(over.size(), 4097u);
+    ASSERT_EQ(exact.size(), 4096u);
     const struct {
         const char* name;
         SharedChoices choices;
@@ -153,9 +162,8 @@ TEST(ModelRowCodecTest, ChoicesLimits) {
         {"no prompt text", promptOf(std::nullopt), true},
         {"1000 four-byte characters", promptOf(repeat(grinning, 1000)), true},
         {"1001 four-byte characters", promptOf(repeat(grinning, 1001)), false},
-        // 1000 characters, 1794 scalars, 4097 bytes.
-        {"1000 characters in 4097 bytes", promptOf(repeat(flag, 300) + family + repeat(combined, 490) + std::string(209, 'a')), false},
-        {"1000 characters in 4096 bytes", promptOf(repeat(flag, 300) + family + repeat(combined, 490) + std::string(208, 'a')), true},
+        {"1000 characters in 4097 bytes", promptOf(over), false},
+        {"1000 characters in 4096 bytes", promptOf(exact), true},
         // 2000 scalars, but 1000 characters.
         {"1000 combined characters", promptOf(repeat(combined, 1000)), true},
         {"1001 combined characters", promptOf(repeat(combined, 1001)), false},
