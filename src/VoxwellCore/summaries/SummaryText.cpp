@@ -69,6 +69,22 @@ std::string_view trimmedWhitespace(std::string_view text) { return trimmed(text,
 std::string_view trimmedTrailingWhitespace(std::string_view text) { return trimmed(text, false, isWhitespace); }
 std::string_view trimmedSpacesAndTabs(std::string_view text) { return trimmed(text, true, isSpaceOrTab); }
 
+bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!platform::canonicallyEqual(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+bool sameTextLists(const std::vector<std::vector<std::string>>& a, const std::vector<std::vector<std::string>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!sameTexts(a[i], b[i])) return false;
+    }
+    return true;
+}
+
 std::string folded(std::string_view text) { return platform::foldedIgnoringCaseAndDiacritics(text); }
 
 }  // namespace voxwell::core::SummaryText

@@ -38,6 +38,10 @@ std::string_view trimmedTrailingWhitespace(std::string_view text);
 /// The text without spaces and tabs at either end.
 std::string_view trimmedSpacesAndTabs(std::string_view text);
 
+/// Lists of texts equal element by element, by canonical equivalence.
+bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b);
+bool sameTextLists(const std::vector<std::vector<std::string>>& a, const std::vector<std::vector<std::string>>& b);
+
 /// Folded for comparison ignoring case and diacritical marks, with no locale.
 std::string folded(std::string_view text);
 
