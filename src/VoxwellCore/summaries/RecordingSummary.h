@@ -99,6 +99,11 @@ struct RecordingSummary {
     /// The record of a summariser run's outcome; no limit is applied.
     static RecordingSummary from(const SummaryOutcome& outcome, Provenance by);
 
+    /// The flat items and stored groups of grouped items (see flattenActionGroups).
+    static FlatActionItems flattenActionGroups(const std::vector<ActionItemGroup>& groups) {
+        return core::flattenActionGroups(groups);
+    }
+
     /// The record cut to its limits.
     RecordingSummary sanitised() const;
     /// The stored bytes: compact JSON of `sanitised()` with sorted keys.
