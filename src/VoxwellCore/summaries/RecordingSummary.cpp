@@ -236,8 +236,10 @@ namespace {
 
 // The first `limit` characters, trimmed, when the text is longer; the text itself otherwise.
 std::string cut(std::string text, std::size_t limit) {
-    if (platform::graphemeCount(text) <= limit) return text;
-    return std::string(SummaryText::trimmedWhitespace(platform::graphemePrefix(text, limit)));
+    // One walk that stops at the limit: the prefix is the whole text exactly when it is short enough.
+    const std::string_view prefix = platform::graphemePrefix(text, limit);
+    if (prefix.size() == text.size()) return text;
+    return std::string(SummaryText::trimmedWhitespace(prefix));
 }
 
 std::string collapsedAndCut(std::string_view text, std::size_t limit) {
