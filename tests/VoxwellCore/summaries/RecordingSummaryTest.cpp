@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -256,8 +257,63 @@ std::vector<RecordingSummary> sampleRecords() {
     return records;
 }
 
+// Records drawn from a fixed pool of awkward pieces by a fixed-seed generator, so that every run
+// checks the same few hundred shapes.
+std::vector<RecordingSummary> generatedRecords() {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % bound;
+    };
+    const std::vector<std::string> pool = {
+        "", " ", "\t\n", "a", "  two  words ", std::string(70, 'x') + " y", std::string(310, 'z'),
+        "\U0001F1E9\U0001F1EA", "e\u0301", "\u00E9", "line\nbreak", "\u3000wide\u3000", "\u200B",
+        "\"quoted\" a/b"};
+    const auto text = [&] { return pool[next(pool.size())]; };
+    const auto texts = [&](std::uint64_t most) {
+        std::vector<std::string> list(next(most + 1));
+        for (std::string& item : list) item = text();
+        return list;
+    };
+    const std::int64_t counts[] = {-4, 0, 1, 2, 3, 7, std::numeric_limits<std::int64_t>::max()};
+    std::vector<RecordingSummary> records;
+    for (int n = 0; n < 300; ++n) {
+        if (next(5) == 0) {
+            records.push_back(RecordingSummary::declinedRecord(Reason::refused, Method::notesOnly, provenance()));
+            continue;
+        }
+        RecordingSummary record = readyRecord();
+        record.v = static_cast<std::int64_t>(next(3)) - 1;
+        record.title = next(4) ? std::optional<std::string>(text()) : std::nullopt;
+        record.overview = text() + text();
+        record.keyPoints = texts(24);
+        record.keyPointDetails = std::nullopt;
+        if (next(2)) {
+            record.keyPointDetails.emplace(next(26));
+            for (Lines& details : *record.keyPointDetails) details = texts(15);
+        }
+        record.decisions = texts(24);
+        record.actionItems.clear();
+        for (std::uint64_t i = next(26); i > 0; --i) {
+            record.actionItems.push_back({text(), next(2) ? std::optional<std::string>(text()) : std::nullopt});
+        }
+        record.actionGroups = std::nullopt;
+        if (next(2)) {
+            record.actionGroups.emplace(next(6));
+            for (ActionGroup& group : *record.actionGroups) {
+                group = {next(2) ? std::optional<std::string>(text()) : std::nullopt, counts[next(7)]};
+            }
+        }
+        record.partial = next(3) == 0 ? std::optional<bool>(next(2) == 0) : std::nullopt;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 TEST(RecordingSummaryTest, StoredBytesReadBackAsTheCutRecord) {
-    for (const RecordingSummary& record : sampleRecords()) {
+    std::vector<RecordingSummary> records = sampleRecords();
+    for (RecordingSummary& record : generatedRecords()) records.push_back(std::move(record));
+    for (const RecordingSummary& record : records) {
         SCOPED_TRACE(record.toJSON().encoded());
         const RecordingSummary cut = record.sanitised();
         EXPECT_EQ(cut.sanitised(), cut);
