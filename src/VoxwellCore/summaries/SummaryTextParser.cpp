@@ -353,7 +353,9 @@ ActionItem resolveOwner(std::string_view text, const std::vector<std::string>& s
     const std::string key = ownerKey(stripMarkupOfValid(x.substr(0, offsetOf(x, characters[*colon]))));
     if (!key.empty()) {
         for (const std::string& speaker : speakers) {
-            if (ownerKey(speaker) == key) return ActionItem{std::move(task), speaker};
+            std::string storage;
+            const std::string_view name = SummaryText::valid(speaker, storage);
+            if (ownerKey(name) == key) return ActionItem{std::move(task), std::string(name)};
         }
     }
     if (contains(placeholderOwners, key)) return ActionItem{std::move(task), std::nullopt};

@@ -206,6 +206,11 @@ TEST(SummaryTextParserTest, ResolvesOwnersAmongTheSpeakers) {
     }
 }
 
+TEST(SummaryTextParserTest, WritesOwnersAsValidText) {
+    // A speaker name from the host with a broken byte is written with U+FFFD in its place.
+    EXPECT_EQ(resolveOwner("ana\xFF: x", {"Ana\xFF"}), (ActionItem{"x", "Ana\uFFFD"}));
+}
+
 TEST(SummaryTextParserTest, GroupsActionsUnderHeadings) {
     const std::vector<ActionItemGroup> groups =
         parseActions({"- Ana: call X", "- Marketing:", "  - Ben: send Y", "- Ben: file Z"}, anaAndBen);
