@@ -67,19 +67,26 @@ bool contains(const std::array<std::string_view, N>& words, std::string_view wor
 }
 
 constexpr std::array<std::string_view, 11> nothingPhrases = {
-    "none",          "n/a",           "na", "nil", "nothing", "no", "none noted", "none mentioned", "none recorded",
-    "none identified", "not applicable"};
+    "none", "n/a", "na", "nil", "nothing", "no",
+    "none noted", "none mentioned", "none recorded", "none identified", "not applicable",
+};
 constexpr std::array<std::string_view, 11> qualifierWords = {
-    "key", "main", "major", "further", "specific", "clear", "formal", "firm", "other", "new", "concrete"};
+    "key", "main", "major", "further", "specific", "clear", "formal", "firm", "other", "new", "concrete",
+};
 constexpr std::array<std::string_view, 10> entryNouns = {
-    "decision", "decisions", "action", "actions", "point", "points", "item", "items", "step", "steps"};
+    "decision", "decisions", "action", "actions", "point", "points", "item", "items", "step", "steps",
+};
 constexpr std::array<std::string_view, 34> trailingWords = {
-    "was",       "were",      "have",     "has",     "had",   "been",  "made",      "agreed", "reached",
-    "noted",     "recorded",  "identified", "mentioned", "discussed", "taken", "assigned", "raised", "given",
-    "set",       "specified", "upon",     "on",      "in",    "at",    "during",    "this",   "the",
-    "conversation", "meeting", "call",    "discussion", "yet", "so",   "far"};
+    "was", "were", "have", "has", "had", "been",
+    "made", "agreed", "reached", "noted", "recorded", "identified", "mentioned", "discussed",
+    "taken", "assigned", "raised", "given", "set", "specified",
+    "upon", "on", "in", "at", "during",
+    "this", "the", "conversation", "meeting", "call", "discussion",
+    "yet", "so", "far",
+};
 constexpr std::array<std::string_view, 10> placeholderOwners = {
-    "name", "none", "nobody", "no one", "unassigned", "n/a", "someone", "anyone", "unknown", "tbd"};
+    "name", "none", "nobody", "no one", "unassigned", "n/a", "someone", "anyone", "unknown", "tbd",
+};
 
 struct LabelRow {
     std::string_view key;
