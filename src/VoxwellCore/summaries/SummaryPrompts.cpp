@@ -274,6 +274,8 @@ std::uint64_t callSeed(std::uint64_t runSeed, std::uint64_t k) { return mix(runS
 
 std::uint64_t retrySeed(std::uint64_t seed) { return mix((seed ^ 0xD1B54A32D192ED03ULL) + golden); }
 
+GenerationSampling sampling(std::uint64_t seed) { return Sampling::Random{probabilityThreshold, seed}; }
+
 std::int64_t draftAnswerTokens(std::int64_t contextSize) { return std::clamp<std::int64_t>(contextSize / 4, 500, 1200); }
 
 }  // namespace SummaryPrompts

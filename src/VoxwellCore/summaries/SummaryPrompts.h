@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "VoxwellCore/contracts/GenerationSampling.h"
+
 namespace voxwell::core {
 
 namespace SummaryPrompts {
@@ -78,6 +80,8 @@ std::uint64_t seed(std::string_view fingerprint);
 std::uint64_t callSeed(std::uint64_t runSeed, std::uint64_t k);
 /// The first output of splitmix64 started from seed xor 0xD1B54A32D192ED03.
 std::uint64_t retrySeed(std::uint64_t seed);
+/// Nucleus sampling with the probability threshold and the seed.
+GenerationSampling sampling(std::uint64_t seed);
 /// context / 4, within 500 to 1200.
 std::int64_t draftAnswerTokens(std::int64_t contextSize);
 

@@ -234,6 +234,7 @@ TEST(SummaryPromptsTest, SeedsAreDeterministic) {
     EXPECT_EQ(retrySeed(0x481230011bf3c7f9ULL), 0x3870ff6b719401d8ULL);
     EXPECT_EQ(retrySeed(UINT64_MAX), 0x6a5ca13be3a3489eULL);
     EXPECT_EQ(retrySeed(0xD1B54A32D192ED03ULL), 0xe220a8397b1dcdafULL);
+    EXPECT_EQ(sampling(42), GenerationSampling(Sampling::Random{0.9, 42}));
 }
 
 TEST(SummaryPromptsTest, DraftAnswerTokens) {
