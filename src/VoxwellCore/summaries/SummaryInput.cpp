@@ -53,11 +53,11 @@ SummaryInput SummaryInput::fromPairs(const std::vector<Pair>& pairs, std::option
     return input;
 }
 
-std::string SummaryInput::renderLines() const {
+std::string SummaryInput::render(std::span<const Line> lines) {
     std::string out;
-    for (const Line& line : lines) {
-        if (&line != &lines.front()) out += '\n';
-        out += line.rendered();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += lines[i].rendered();
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct SummaryInput {
     static SummaryInput fromPairs(const std::vector<Pair>& pairs, std::optional<std::string> language);
 
     /// The rendered lines joined with "\n" (none after the last).
-    std::string renderLines() const;
+    std::string renderLines() const { return render(lines); }
+    static std::string render(std::span<const Line> lines);
     /// The whitespace-separated pieces of the texts that hold a letter or a number.
     std::int64_t wordCount() const;
     /// "h1:" and the first 32 lower-case hex digits of SHA-256 of "v1\n", the language, "\n" and
