@@ -6,6 +6,7 @@
 #include "VoxwellCore/audio/WAVFrameReader.h"
 #include "VoxwellCore/audio/WaveformPeaks.h"
 #include "platform/Files.h"
+#include "platform/Saturating.h"
 
 #include <algorithm>
 #include <system_error>
@@ -50,7 +51,7 @@ SpanWriter::Result SpanWriter::write(const SpanPlan& plan, const std::filesystem
             const auto segment = from / piece.name;
             for (std::int64_t copied = 0; copied < piece.frameCount;) {
                 const std::int64_t count = std::min(chunkFrames, piece.frameCount - copied);
-                writer.appendPCM16(WAVFrameReader::read(segment, piece.firstFrame + copied, count));
+                writer.appendPCM16(WAVFrameReader::read(segment, platform::saturatingAdd(piece.firstFrame, copied), count));
                 copied += count;
             }
         }
