@@ -5,6 +5,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -46,7 +47,12 @@ std::string isoDate(platform::Instant instant) {
 }  // namespace
 
 AppConsole::AppConsole(AppService& service, StateFolder& state, AppLocation location, std::ostream& out, Clock now)
-    : service_(service), state_(state), location_(std::move(location)), out_(out), now_(std::move(now)) {}
+    : service_(service),
+      state_(state),
+      location_(std::move(location)),
+      out_(out),
+      now_(std::move(now)),
+      stored_(service_.registry().allowed()) {}
 
 void AppConsole::say(std::string_view line) {
     const std::lock_guard lock(output_);
@@ -92,8 +98,7 @@ void AppConsole::changed(mcp::PairingChange change) {
             return;
         }
         case mcp::PairingChange::allowedByTicket:
-            say("a Claude app was allowed with a setup ticket");
-            saveClients();
+            if (saveClients()) say("a Claude app was allowed with a setup ticket");
             return;
         case mcp::PairingChange::updated:
             saveClients();
@@ -101,12 +106,34 @@ void AppConsole::changed(mcp::PairingChange change) {
     }
 }
 
-void AppConsole::saveClients() {
-    try {
-        state_.saveAllowedClients(service_.registry().allowed());
-    } catch (const StateFolderError& error) {
-        say(std::string("could not save the allowed clients: ") + error.what());
+bool AppConsole::saveClients() {
+    std::vector<mcp::AllowedClient> unsaved;
+    {
+        const std::lock_guard lock(saving_);
+        std::vector<mcp::AllowedClient> current = service_.registry().allowed();
+        try {
+            state_.saveAllowedClients(current);
+            stored_ = std::move(current);
+            return true;
+        } catch (const StateFolderError& error) {
+            say(std::string("could not save the allowed clients: ") + error.what());
+        }
+        for (mcp::AllowedClient& client : current) {
+            if (std::find(stored_.begin(), stored_.end(), client) == stored_.end()) unsaved.push_back(std::move(client));
+        }
     }
+    // Removing reports a change, which saves again: so it runs with no lock of ours held.
+    for (const mcp::AllowedClient& client : unsaved) {
+        if (service_.registry().remove(client.id)) say(client.name + " is not allowed, as it could not be saved");
+    }
+    return false;
+}
+
+bool AppConsole::isAllowed(const mcp::PendingRequest& request) {
+    const auto clients = service_.registry().allowed();
+    return std::any_of(clients.begin(), clients.end(), [&](const mcp::AllowedClient& client) {
+        return client.id == request.id && client.publicKey == request.publicKey && client.pairing == request.pairing;
+    });
 }
 
 void AppConsole::ticket() {
@@ -164,7 +191,9 @@ void AppConsole::decide(std::string_view code, bool allow) {
         if (digits.empty() || digitsOf(request.code) != digits) continue;
         const bool done = allow ? service_.registry().allow(request.id, now) : service_.registry().deny(request.id, now);
         if (done) {
-            say((allow ? "allowed " : "denied ") + request.name);
+            // An allowed client that could not be saved was removed again, and said so.
+            if (!allow) say("denied " + request.name);
+            else if (isAllowed(request)) say("allowed " + request.name);
             return;
         }
     }

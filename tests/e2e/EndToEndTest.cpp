@@ -14,8 +14,11 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -32,6 +35,11 @@ const fs::path helperExe = VOXWELL_MCP_EXE;
 const fs::path samples = fs::path(VOXWELL_SOURCE_DIR) / "samples" / "library";
 constexpr const char* longRecording = "0B9E7F5A-1C2D-4E3F-9A8B-7C6D5E4F3A2B";
 constexpr const char* clientName = "Claude Code";
+
+std::string readAll(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
 
 /// The stand-in app with its console on a pipe.
 class App {
@@ -268,6 +276,78 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(again.text, mcp::BridgeMessages::askingAgain(request->str(1)));
     EXPECT_EQ(session.end().status, 0);
     EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, APairingTheAppCannotSaveIsNotAllowed) {
+    App app(sandbox, appArguments());
+    // A folder in the place of the list: every save of it fails, as on a full disk.
+    fs::create_directory(appState() / "allowed-clients.json");
+    const auto refused = [&app] {
+        EXPECT_TRUE(app.readUntil("^could not save the allowed clients: .*$"));
+        EXPECT_TRUE(app.readUntil("^Claude Code is not allowed, as it could not be saved$"));
+    };
+
+    app.say("ticket");
+    const auto ticket = app.readUntil("^([A-Za-z0-9_-]{43})$");
+    ASSERT_TRUE(ticket);
+    HelperProcess pair(helperExe, {"pair", "--client", "claude-code", "--ticket", ticket->str(1)}, sandbox,
+                       {{"VOXWELL_MCP_PORT", std::to_string(app.port())}});
+    EXPECT_EQ(pair.wait(20s).out, mcp::BridgeMessages::setupText(mcp::SetupOutcome::failed, clientName) + "\n");
+    refused();
+    app.say("clients");
+    EXPECT_TRUE(app.readUntil("^no allowed clients$"));
+
+    // Allowed on the console: removed again, and the helper is asked again as for a new pairing.
+    Session session(sandbox, app.port());
+    EXPECT_TRUE(toolText(session.call("list_recordings")).isError);
+    auto request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    app.say("allow " + request->str(1));
+    refused();
+    const ToolText again = toolText(session.call("list_recordings"));
+    request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(again.text, mcp::BridgeMessages::askingAgain(request->str(1)));
+
+    // Once the list can be saved, the same request is allowed and kept.
+    fs::remove(appState() / "allowed-clients.json");
+    app.say("allow " + request->str(1));
+    ASSERT_TRUE(app.readUntil("^allowed Claude Code$"));
+    EXPECT_FALSE(toolText(session.call("list_recordings")).isError);
+    EXPECT_EQ(JSONValue::parse(readAll(appState() / "allowed-clients.json")).arrayValue()->size(), 1u);
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"settings.json", [](const fs::path& path) { fs::create_directory(path); }},
+        {"settings.json", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"settings.json",
+         [](const fs::path& path) {
+             std::ofstream(path).close();
+             fs::resize_file(path, 4 * 1024 * 1024 + 1);  // one byte over the cap
+         }},
+        {"allowed-clients.json", [](const fs::path& path) { fs::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        const fs::path state = sandbox.root() / "unreadable";
+        fs::remove_all(state);
+        fs::create_directory(state);
+        fs::permissions(state, fs::perms::owner_all);
+        c.make(state / c.name);
+        SCOPED_TRACE(fs::status(state / c.name).type() == fs::file_type::directory ? "folder" : c.name);
+        HelperProcess app(appExe, {"--library", samples.string(), "--state", state.string(), "--port", "0"}, sandbox);
+        const HelperExit exit = app.wait(10s);
+        EXPECT_EQ(exit.status, 1);
+        EXPECT_TRUE(exit.err.starts_with("voxwell-app: " + (state / c.name).string() + ": ")) << exit.err;
+        EXPECT_EQ(std::count(exit.err.begin(), exit.err.end(), '\n'), 1) << exit.err;
+        EXPECT_EQ(exit.out, "");
+    }
 }
 
 TEST_F(EndToEnd, SharingSwitchedOffGivesTheNotSharingText) {
