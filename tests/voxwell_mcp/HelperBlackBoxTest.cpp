@@ -245,6 +245,7 @@ TEST_F(HelperBlackBoxTest, EveryReplyFaultHasItsText) {
     const Case cases[] = {
         {FakeApp::Fault::badMAC, std::string(BridgeMessages::impostor)},
         {FakeApp::Fault::oversized, std::string(BridgeMessages::impostor)},
+        {FakeApp::Fault::emptyBody, BridgeMessages::httpErrorText(200)},
         {FakeApp::Fault::unauthorized, std::string(BridgeMessages::notAccepted)},
         {FakeApp::Fault::unknownClient, std::string(BridgeMessages::unproven)},
         {FakeApp::Fault::notServing, std::string(BridgeMessages::notSharing)},
