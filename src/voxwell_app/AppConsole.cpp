@@ -2,11 +2,13 @@
 
 #include "VoxwellMCP/helper/RandomToken.h"
 #include "VoxwellMCP/service/ClientSetup.h"
+#include "VoxwellMCP/service/HelperProblem.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -39,6 +41,18 @@ std::string digitsOf(std::string_view code) {
     }
     return digits;
 }
+
+/// A leading "~/" names the home folder, as a shell would read it: $HOME, else the user database.
+std::filesystem::path expandHome(std::string_view path) {
+    if (path != "~" && !path.starts_with("~/")) return std::filesystem::path(path);
+    const char* home = std::getenv("HOME");
+    const std::string folder = home && *home ? std::string(home) : platform::homeDirectory().string();
+    return std::filesystem::path(folder + std::string(path.substr(1)));
+}
+
+constexpr std::string_view notForClaudeDesktop =
+    "Claude Desktop can't use the helper at this location: its path is not valid UTF-8, and Claude "
+    "Desktop's settings can only name UTF-8 paths. Move the app to a folder with a UTF-8 name.";
 
 std::string isoDate(platform::Instant instant) {
     return platform::DateFormat::format(instant, "yyyy-MM-dd'T'HH:mm:ssXXX", {"en_US_POSIX", "UTC"});
@@ -146,8 +160,19 @@ void AppConsole::setup() {
     const mcp::ClientSetup setup(location_.helper.string(), location_.version, std::nullopt);
     say("Claude Code, in a terminal:");
     say(setup.claudeCodeCommand());
+    if (!desktopCanUseHelper()) {
+        say(notForClaudeDesktop);
+        return;
+    }
     say("Claude Desktop, inside \"mcpServers\" of claude_desktop_config.json:");
     say(setup.claudeDesktopSnippet());
+}
+
+bool AppConsole::desktopCanUseHelper() const {
+    // Only this problem stops the stand-in: it runs from no Applications folder, and a missing
+    // helper shows when the command is used.
+    return mcp::detectHelperProblem(location_.helper.string(), true, platform::homeDirectory().string()) !=
+           mcp::HelperProblem::notUTF8;
 }
 
 void AppConsole::bundle(std::string_view path) {
@@ -155,7 +180,11 @@ void AppConsole::bundle(std::string_view path) {
         say("usage: bundle <path>");
         return;
     }
-    const std::filesystem::path target(path);
+    if (!desktopCanUseHelper()) {
+        say(notForClaudeDesktop);
+        return;
+    }
+    const std::filesystem::path target = expandHome(path);
     const platform::Bytes archive =
         mcp::ClientSetup(location_.helper.string(), location_.version, std::nullopt).bundleArchive(now_());
     const std::filesystem::path temporary =

@@ -38,7 +38,9 @@ public:
 private:
     void ticket();
     void setup();
+    /// A leading "~/" of the path is the home folder.
     void bundle(std::string_view path);
+    bool desktopCanUseHelper() const;
     void pending();
     void decide(std::string_view code, bool allow);
     void clients();

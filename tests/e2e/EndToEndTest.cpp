@@ -319,6 +319,41 @@ TEST_F(EndToEnd, APairingTheAppCannotSaveIsNotAllowed) {
     EXPECT_EQ(app.quit().status, 0);
 }
 
+TEST_F(EndToEnd, TheConsoleOffersTheHelperOnlyWhereClaudeDesktopCanNameIt) {
+    const auto console = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::copy_file(appExe, folder / "voxwell-app", fs::copy_options::overwrite_existing);
+        fs::copy_file(helperExe, folder / "voxwell-mcp", fs::copy_options::overwrite_existing);
+        HelperProcess app(folder / "voxwell-app", appArguments(), sandbox);
+        app.write("setup\nbundle ~/Voxwell.mcpb\nquit\n");
+        return app.wait(10s).out;
+    };
+    const fs::path bundle = sandbox.home() / "Voxwell.mcpb";
+
+    const std::string plain = console(sandbox.root() / "plain");
+    EXPECT_NE(plain.find("\"command\": \"" + (sandbox.root() / "plain" / "voxwell-mcp").string() + "\""),
+              std::string::npos) << plain;
+    EXPECT_NE(plain.find("\nwrote " + bundle.string() + "\n"), std::string::npos) << plain;  // "~/" is home
+    EXPECT_TRUE(fs::exists(bundle));
+    fs::remove(bundle);
+
+    // Bytes that are not UTF-8 would become U+FFFD in Claude Desktop's JSON, a path to nothing; the
+    // Claude Code command quotes the bytes as they are.
+    const fs::path odd = sandbox.root() / "Vox\xFFwell";
+    const std::string refused = console(odd);
+    EXPECT_NE(refused.find("'" + (odd / "voxwell-mcp").string() + "' --client claude-code"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("mcpServers"), std::string::npos) << refused;
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = refused.find("Claude Desktop can't use the helper at this location", at)) !=
+                             std::string::npos;
+         ++at) {
+        ++said;
+    }
+    EXPECT_EQ(said, 2u) << refused;
+    EXPECT_FALSE(fs::exists(bundle));
+}
+
 TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {
     struct Case {
         const char* name;
