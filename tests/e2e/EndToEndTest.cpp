@@ -385,6 +385,38 @@ TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {
     }
 }
 
+TEST_F(EndToEnd, DatesAreShownInTheAppsTimeZoneAsTheCLibraryReadsTZ) {
+    // The samples' three recordings, each date made with: TZ='<value>' date -d <created_at> +%Y-%m-%dT%H:%M:%S%:z
+    const struct {
+        const char* tz;
+        std::vector<std::string> dates;
+    } cases[] = {
+        {"GMT+5", {"2026-03-02T03:45:00-05:00", "2026-02-26T08:00:00-05:00", "2026-02-19T11:30:00-05:00"}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3",
+         {"2026-03-02T09:45:00+01:00", "2026-02-26T14:00:00+01:00", "2026-02-19T17:30:00+01:00"}},
+        {"JST-9", {"2026-03-02T17:45:00+09:00", "2026-02-26T22:00:00+09:00", "2026-02-20T01:30:00+09:00"}},
+        {"<+0530>-5:30", {"2026-03-02T14:15:00+05:30", "2026-02-26T18:30:00+05:30", "2026-02-19T22:00:00+05:30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        HelperSandbox own;
+        App app(own, {"--library", samples.string(), "--state", (own.root() / "app-state").string(), "--port", "0"},
+                {{"TZ", c.tz}});
+        app.say("ticket");
+        const auto ticket = app.readUntil("^([A-Za-z0-9_-]{43})$");
+        ASSERT_TRUE(ticket);
+        HelperProcess pair(helperExe, {"pair", "--client", "claude-code", "--ticket", ticket->str(1)}, own,
+                           {{"VOXWELL_MCP_PORT", std::to_string(app.port())}});
+        ASSERT_EQ(pair.wait(20s).status, 0);
+        Session session(own, app.port());
+        const ToolText listed = toolText(session.call("list_recordings"));
+        ASSERT_FALSE(listed.isError) << listed.text;
+        for (const std::string& date : c.dates) EXPECT_NE(listed.text.find(date), std::string::npos) << listed.text;
+        EXPECT_EQ(session.end().status, 0);
+        EXPECT_EQ(app.quit().status, 0);
+    }
+}
+
 TEST_F(EndToEnd, SharingSwitchedOffGivesTheNotSharingText) {
     App app(sandbox, appArguments());
     pairWithTicket(app);
