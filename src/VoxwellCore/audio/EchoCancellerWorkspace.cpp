@@ -41,67 +41,76 @@ std::optional<Workspace> Workspace::create(std::int64_t size, std::int64_t block
     }
 }
 
-void Workspace::forwardOfBuffer0(std::size_t re, std::size_t im) {
-    forward_.transform(buffers[0].data(), buffers[1].data(), buffers[re].data(), buffers[im].data());
+namespace {
+
+/// The spectra A and B of two real signals a and b from W, the spectrum of a + i·b, at bin k:
+/// A[k] = (W[k] + conj W[−k]) / 2 and B[k] = (W[k] − conj W[−k]) / 2i.
+struct Pair {
+    double ar, ai, br, bi;
+};
+inline Pair split(const std::vector<double>& wr, const std::vector<double>& wi, std::size_t k, std::size_t n) {
+    const std::size_t j = (n - k) & (n - 1);  // −k modulo a power of two
+    const double sr = wr[k] + wr[j];
+    const double si = wi[k] - wi[j];
+    const double dr = wr[k] - wr[j];
+    const double di = wi[k] + wi[j];
+    return {0.5 * sr, 0.5 * si, 0.5 * di, -0.5 * dr};
 }
 
-void Workspace::inverseToBuffers89(std::size_t re, std::size_t im) {
-    inverse_.transform(buffers[re].data(), buffers[im].data(), buffers[8].data(), buffers[9].data());
-}
+}  // namespace
 
+// Both signals of a correlation or a convolution are real, so one complex DFT of the first plus i
+// times the second carries both spectra, and one inverse DFT carries two real results (real and
+// imaginary part): two DFTs where four would otherwise be needed.
 void Workspace::correlate(bool withAuto) {
     const auto n = static_cast<std::size_t>(size);
     const auto b = static_cast<std::size_t>(block);
-    auto load = [&](const std::vector<double>& signal) {
-        std::copy(signal.begin(), signal.end(), buffers[0].begin());
-        std::fill(buffers[0].begin() + static_cast<std::ptrdiff_t>(b), buffers[0].end(), 0.0);
-    };
-    load(x);
-    forwardOfBuffer0(2, 3);  // X
-    load(y);
-    forwardOfBuffer0(4, 5);  // Y
-    const auto& xr = buffers[2];
-    const auto& xi = buffers[3];
-    const auto& yr = buffers[4];
-    const auto& yi = buffers[5];
+    auto& re = buffers[0];
+    auto& im = buffers[1];
+    std::copy(x.begin(), x.end(), re.begin());
+    std::fill(re.begin() + static_cast<std::ptrdiff_t>(b), re.end(), 0.0);
+    std::copy(y.begin(), y.end(), im.begin());
+    std::fill(im.begin() + static_cast<std::ptrdiff_t>(b), im.end(), 0.0);
+    forward_.transform(re.data(), im.data(), buffers[2].data(), buffers[3].data());
     auto& zr = buffers[6];
     auto& zi = buffers[7];
-    for (std::size_t k = 0; k < n; ++k) {  // conj(X)·Y
-        zr[k] = xr[k] * yr[k] + xi[k] * yi[k];
-        zi[k] = xr[k] * yi[k] - xi[k] * yr[k];
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pair s = split(buffers[2], buffers[3], k, n);  // X and Y
+        zr[k] = s.ar * s.br + s.ai * s.bi;                   // conj(X)·Y
+        zi[k] = s.ar * s.bi - s.ai * s.br;
+        if (withAuto) zi[k] += s.ar * s.ar + s.ai * s.ai;    // + i·|X|²
     }
-    inverseToBuffers89(6, 7);
+    inverse_.transform(zr.data(), zi.data(), buffers[8].data(), buffers[9].data());
     const double scale = static_cast<double>(size);
     for (std::size_t k = 0; k < cross.size(); ++k) cross[k] = buffers[8][k] / scale;
     if (withAuto) {
-        for (std::size_t k = 0; k < n; ++k) zr[k] = xr[k] * xr[k] + xi[k] * xi[k];
-        inverseToBuffers89(6, 1);  // |X|², imaginary part zero
-        for (std::size_t k = 0; k < autocorrelation.size(); ++k) autocorrelation[k] = buffers[8][k] / scale;
+        for (std::size_t k = 0; k < autocorrelation.size(); ++k) autocorrelation[k] = buffers[9][k] / scale;
     }
 }
 
 void Workspace::predict(const float* reference, std::int64_t frames, std::int64_t start, std::int64_t first,
                         const std::vector<double>& filter) {
     const auto n = static_cast<std::size_t>(size);
-    auto& input = buffers[0];
-    std::fill(input.begin(), input.end(), 0.0);
+    auto& re = buffers[0];
+    auto& im = buffers[1];
+    std::fill(re.begin(), re.end(), 0.0);
+    std::fill(im.begin(), im.end(), 0.0);
     const std::int64_t f0 = start - first - (taps - 1);
     const std::int64_t count = block + taps - 1;
     const std::int64_t from = std::max<std::int64_t>(0, -f0);
     const std::int64_t to = std::min(count, frames - f0);
-    for (std::int64_t j = from; j < to; ++j) input[static_cast<std::size_t>(j)] = reference[f0 + j];
-    forwardOfBuffer0(2, 3);  // S
-    std::fill(input.begin(), input.end(), 0.0);
+    for (std::int64_t j = from; j < to; ++j) re[static_cast<std::size_t>(j)] = reference[f0 + j];
     std::copy(filter.begin(), filter.begin() + std::min<std::ptrdiff_t>(taps, static_cast<std::ptrdiff_t>(filter.size())),
-              input.begin());
-    forwardOfBuffer0(4, 5);  // H
+              im.begin());
+    forward_.transform(re.data(), im.data(), buffers[2].data(), buffers[3].data());
     auto& pr = buffers[6];
     auto& pi = buffers[7];
     for (std::size_t k = 0; k < n; ++k) {
-        pr[k] = buffers[2][k] * buffers[4][k] - buffers[3][k] * buffers[5][k];
-        pi[k] = buffers[2][k] * buffers[5][k] + buffers[3][k] * buffers[4][k];
+        const Pair s = split(buffers[2], buffers[3], k, n);  // S and H
+        pr[k] = s.ar * s.br - s.ai * s.bi;
+        pi[k] = s.ar * s.bi + s.ai * s.br;
     }
-    inverseToBuffers89(6, 7);
+    inverse_.transform(pr.data(), pi.data(), buffers[8].data(), buffers[9].data());
     const double scale = static_cast<double>(size);
     for (std::size_t i = 0; i < estimate.size(); ++i) {
         estimate[i] = buffers[8][static_cast<std::size_t>(taps - 1) + i] / scale;

@@ -37,14 +37,12 @@ public:
     std::vector<double> autocorrelation;  // taps values
     std::vector<double> estimate;         // block values
     std::vector<float> single;            // the windowed estimate of a block
-    // 0: padded real input, 1: all zero (the imaginary input), 2–9: transforms as real/imaginary halves.
+    // 0–1: the padded input (one real signal in each half), 2–9: transforms as real/imaginary halves.
     std::array<std::vector<double>, 10> buffers;
 
 private:
     Workspace(std::int64_t size, std::int64_t block, std::int64_t lags, std::int64_t taps,
               platform::ComplexDFT forward, platform::ComplexDFT inverse);
-    void forwardOfBuffer0(std::size_t re, std::size_t im);
-    void inverseToBuffers89(std::size_t re, std::size_t im);
 
     platform::ComplexDFT forward_;
     platform::ComplexDFT inverse_;
