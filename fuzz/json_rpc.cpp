@@ -1,5 +1,7 @@
 // Fuzzes the JSON-RPC validator and the JSON reader and writer: nothing may crash, and every value
-// read must write as JSON that reads back equal and writes back to the same bytes.
+// read must write as JSON that reads back equal and writes back to the same bytes. The core's
+// language-hint and word-list readers run on the same values: they either fail with a decoding
+// error or read a value that writes back to JSON reading as the same value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,9 @@
 #include <string_view>
 #include <variant>
 
+#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/contracts/LanguageHint.h"
+#include "VoxwellCore/contracts/VocabularyTerm.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "VoxwellMCP/protocol/RPCEncode.h"
 #include "VoxwellMCP/protocol/RPCMessage.h"
@@ -17,6 +22,15 @@ namespace {
 
 void check(bool condition) {
     if (!condition) std::abort();
+}
+
+template <class Record>
+void checkRecordReader(const JSONValue& value) {
+    try {
+        const Record record = Record::fromJSON(value);
+        check(Record::fromJSON(JSONValue::parse(record.toJSON().encoded())) == record);
+    } catch (const voxwell::core::DecodingError&) {
+    }
 }
 
 }  // namespace
@@ -48,5 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reread.encoded() == written);
     check(reread == value);  // the reader yields no NaN, so equality must hold
     check(JSONValue::parse(value.encoded(JSONWriteOptions{.sortKeys = false})).encoded() == written);
+
+    checkRecordReader<voxwell::core::LanguageHint>(value);
+    checkRecordReader<voxwell::core::VocabularyTerm>(value);
     return 0;
 }

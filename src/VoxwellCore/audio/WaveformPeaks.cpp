@@ -51,18 +51,27 @@ std::vector<float> WaveformPeaks::peaks(const std::filesystem::path& url, std::i
         const auto got = static_cast<std::int64_t>(
             file.readAt(static_cast<std::uint64_t>(info.dataOffset + done * bytesPerFrame), chunk));
         const std::int64_t frames = got / bytesPerFrame;
-        const std::uint8_t* at = chunk.data();
-        for (std::int64_t frame = 0; frame < frames; ++frame) {
+        // Frame by frame in spirit, but a bucket's whole stretch of the chunk at once, so that
+        // the inner loop is a plain maximum the compiler can vectorise.
+        std::int64_t frame = 0;
+        while (frame < frames) {
             const std::int64_t index = done + frame;
             while (index >= bucketEnd && bucket < bins - 1) {
                 ++bucket;
                 bucketEnd = bucketStart(bucket + 1, total, bins);
             }
-            std::int32_t& highest = peak[static_cast<std::size_t>(bucket)];
-            for (std::int64_t channel = 0; channel < info.channels; ++channel, at += 2) {
-                const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
-                highest = std::max(highest, std::abs(static_cast<std::int32_t>(sample)));
+            const std::int64_t stretch =
+                bucket == bins - 1 ? frames - frame : std::min(frames - frame, bucketEnd - index);
+            const std::uint8_t* at = chunk.data() + frame * bytesPerFrame;
+            const std::int64_t samples = stretch * info.channels;
+            std::int32_t highest = peak[static_cast<std::size_t>(bucket)];
+            for (std::int64_t i = 0; i < samples; ++i) {
+                const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[2 * i] | at[2 * i + 1] << 8));
+                const std::int32_t magnitude = sample < 0 ? -std::int32_t{sample} : std::int32_t{sample};
+                highest = std::max(highest, magnitude);
             }
+            peak[static_cast<std::size_t>(bucket)] = highest;
+            frame += stretch;
         }
         done += frames;
         if (got == 0 || frames < asked) break;

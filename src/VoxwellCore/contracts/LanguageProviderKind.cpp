@@ -1,0 +1,30 @@
+#include "VoxwellCore/contracts/LanguageProviderKind.h"
+
+#include "VoxwellCore/contracts/RawValueJSON.h"
+
+namespace voxwell::core {
+
+std::string_view rawValue(LanguageProviderKind kind) {
+    switch (kind) {
+        case LanguageProviderKind::apple: return "apple";
+        case LanguageProviderKind::localServer: return "localServer";
+        case LanguageProviderKind::remoteAPI: return "remoteAPI";
+        case LanguageProviderKind::fake: return "fake";
+    }
+    return "fake";
+}
+
+std::optional<LanguageProviderKind> parseLanguageProviderKind(std::string_view text) {
+    for (const LanguageProviderKind kind : allLanguageProviderKinds) {
+        if (rawValue(kind) == text) return kind;
+    }
+    return std::nullopt;
+}
+
+mcp::JSONValue toJSON(LanguageProviderKind kind) { return mcp::JSONValue(rawValue(kind)); }
+
+LanguageProviderKind languageProviderKindFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
+    return enumFromJSON(value, at, "LanguageProviderKind", &parseLanguageProviderKind);
+}
+
+}  // namespace voxwell::core

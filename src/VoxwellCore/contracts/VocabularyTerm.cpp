@@ -1,0 +1,26 @@
+#include "VoxwellCore/contracts/VocabularyTerm.h"
+
+#include "VoxwellCore/contracts/JSONObjectReader.h"
+
+namespace voxwell::core {
+
+mcp::JSONValue VocabularyTerm::toJSON() const {
+    mcp::JSONValue::Array written;
+    written.reserve(aliases.size());
+    for (const std::string& alias : aliases) written.emplace_back(alias);
+    return mcp::JSONValue(
+        mcp::JSONValue::Object{{"text", mcp::JSONValue(text)}, {"aliases", mcp::JSONValue(std::move(written))}});
+}
+
+VocabularyTerm VocabularyTerm::fromJSON(const mcp::JSONValue& value, const CodingPath& at) {
+    const JSONObjectReader reader(value, at);
+    VocabularyTerm term;
+    term.text = reader.string("text");
+    const CodingPath aliasesPath = reader.path("aliases");
+    const mcp::JSONValue::Array& aliases = arrayAt(reader.required("aliases", "Array<String>"), aliasesPath);
+    term.aliases.reserve(aliases.size());
+    for (std::size_t i = 0; i < aliases.size(); ++i) term.aliases.push_back(stringAt(aliases[i], aliasesPath[i]));
+    return term;
+}
+
+}  // namespace voxwell::core
