@@ -210,7 +210,7 @@ Result attribute(const std::vector<TimeRange>& spans, const Levels& levels, cons
                  const std::optional<Levels>& mix, const SourceAttributionPolicy& policy) {
     double cleanSeconds = 0;
     for (const TimeRange& span : spans) cleanSeconds += span.end - span.start;
-    if (analysis.silent || !analysis.threshold) return Result(Source::mic, std::nullopt, cleanSeconds, Reason::silentStream);
+    if (analysis.silent || !analysis.threshold) return Result(SpeakerSource::mic, std::nullopt, cleanSeconds, Reason::silentStream);
     const float threshold = *analysis.threshold;
 
     Result result;
@@ -266,7 +266,7 @@ Result attribute(const std::vector<TimeRange>& spans, const Levels& levels, cons
         result.share = static_cast<float>(result.systemFrames) / static_cast<float>(result.voicedFrames);
     }
 
-    result.source = Source::mixed;
+    result.source = SpeakerSource::mixed;
     if (result.spanFrames == 0 ||
         static_cast<double>(result.coveredFrames) < policy.minStemCoverage * static_cast<double>(result.spanFrames)) {
         result.reason = Reason::truncatedStem;
@@ -281,7 +281,7 @@ Result attribute(const std::vector<TimeRange>& spans, const Levels& levels, cons
     } else {
         result.reason = Reason::share;
         const float s = result.share.value_or(0.0f);
-        result.source = s >= policy.systemShareMin ? Source::system : s <= policy.micShareMax ? Source::mic : Source::mixed;
+        result.source = s >= policy.systemShareMin ? SpeakerSource::system : s <= policy.micShareMax ? SpeakerSource::mic : SpeakerSource::mixed;
     }
     return result;
 }

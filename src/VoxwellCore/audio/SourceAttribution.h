@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
+#include "VoxwellCore/audio/SpeakerSource.h"
 #include "VoxwellCore/transcript/TimeRange.h"
 
 namespace voxwell::core::SourceAttribution {
-
-/// Where a speaker's speech came from.
-enum class Source { mic, system, mixed };
 
 /// One level per frame in dBFS (never below −200), and the frame length that made them.
 struct Levels {
@@ -48,7 +46,7 @@ std::string_view rawValue(Reason reason);
 std::optional<Reason> parseReason(std::string_view text);
 
 struct Result {
-    Source source = Source::mic;
+    SpeakerSource source = SpeakerSource::mic;
     std::optional<float> share;  // system frames over voiced frames
     double cleanSeconds = 0;
     Reason reason = Reason::silentStream;
@@ -61,7 +59,7 @@ struct Result {
     std::optional<float> voicedThreshold;
 
     Result() = default;
-    Result(Source source, std::optional<float> share, double cleanSeconds, Reason reason)
+    Result(SpeakerSource source, std::optional<float> share, double cleanSeconds, Reason reason)
         : source(source), share(share), cleanSeconds(cleanSeconds), reason(reason) {}
     /// Voiced over covered frames; none without a covered frame.
     std::optional<double> voicedShare() const;

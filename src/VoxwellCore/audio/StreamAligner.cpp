@@ -61,7 +61,7 @@ std::int64_t StreamAligner::droppedFrames() const { return counters_[0].dropped 
 std::int64_t StreamAligner::lagFilledFrames() const { return counters_[0].filled + counters_[1].filled; }
 std::int64_t StreamAligner::corrections() const { return counters_[0].corrections + counters_[1].corrections; }
 
-StreamAligner::Output StreamAligner::push(Stream stream, const std::vector<float>& samples,
+StreamAligner::Output StreamAligner::push(CaptureStream stream, const std::vector<float>& samples,
                                           std::optional<double> hostSeconds) {
     const std::size_t s = index(stream);
     if (!lost_[s]) {
@@ -241,7 +241,7 @@ StreamAligner::Output StreamAligner::emit() {
     return output;
 }
 
-StreamAligner::Output StreamAligner::markLost(Stream stream) {
+StreamAligner::Output StreamAligner::markLost(CaptureStream stream) {
     const std::size_t s = index(stream);
     lost_[s] = true;
     if (s == systemStream) {
@@ -254,7 +254,7 @@ StreamAligner::Output StreamAligner::markLost(Stream stream) {
     return emit();
 }
 
-StreamAligner::Output StreamAligner::markRestored(Stream stream) {
+StreamAligner::Output StreamAligner::markRestored(CaptureStream stream) {
     const std::size_t s = index(stream);
     lost_[s] = false;
     needsPlacement_[s] = true;

@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "VoxwellCore/audio/CaptureStream.h"
+
 namespace voxwell::core {
 
 class StreamAligner {
 public:
-    /// Which stream a call is about; the microphone is stream 0, the system audio stream 1.
-    enum class Stream { mic = 0, system = 1 };
-
     static constexpr std::int64_t defaultSampleRate = 16000;
     static constexpr std::int64_t defaultToleranceFrames = 320;
     static constexpr std::int64_t defaultMaxLagFrames = 8000;
@@ -61,9 +60,9 @@ public:
                            std::optional<std::int64_t> discontinuityFrames = std::nullopt);
 
     /// One captured chunk; a NaN or infinite host time counts as absent.
-    Output push(Stream stream, const std::vector<float>& samples, std::optional<double> hostSeconds);
-    Output markLost(Stream stream);
-    Output markRestored(Stream stream);
+    Output push(CaptureStream stream, const std::vector<float>& samples, std::optional<double> hostSeconds);
+    Output markLost(CaptureStream stream);
+    Output markRestored(CaptureStream stream);
     /// Emits everything and forgets the timing (for example after an interruption).
     Output rebase();
     /// Emits everything, topping up the shorter stream with silence.
@@ -80,9 +79,9 @@ public:
     std::int64_t discontinuityFrames() const { return discontinuityFrames_; }
     std::int64_t emitted() const { return emitted_; }
 
-    std::int64_t position(Stream stream) const { return written_[index(stream)]; }
-    bool isLost(Stream stream) const { return lost_[index(stream)]; }
-    const Counters& counters(Stream stream) const { return counters_[index(stream)]; }
+    std::int64_t position(CaptureStream stream) const { return written_[index(stream)]; }
+    bool isLost(CaptureStream stream) const { return lost_[index(stream)]; }
+    const Counters& counters(CaptureStream stream) const { return counters_[index(stream)]; }
     std::int64_t insertedFrames() const;
     std::int64_t droppedFrames() const;
     std::int64_t lagFilledFrames() const;
@@ -103,7 +102,8 @@ private:
         std::int64_t count;
     };
 
-    static std::size_t index(Stream stream) { return static_cast<std::size_t>(stream); }
+    /// Per-stream state holds the microphone first, the system audio second.
+    static std::size_t index(CaptureStream stream) { return stream == CaptureStream::mic ? 0 : 1; }
 
     void anchorAt(std::size_t s, double host);
     void place(std::size_t s, const std::vector<float>& samples, std::optional<double> host);

@@ -46,33 +46,33 @@ TEST(SourceAttribution, DecisionTable) {
         Levels system;
         std::optional<Levels> mix;
         std::vector<TimeRange> spans;
-        Source source;
+        SpeakerSource source;
         Reason reason;
         std::int64_t covered, voiced, systemFrames;
         bool gated;
     } cases[] = {
-        {"silent stem", Levels(0.02, std::vector<float>(400, quiet)), std::nullopt, threeSeconds, Source::mic,
+        {"silent stem", Levels(0.02, std::vector<float>(400, quiet)), std::nullopt, threeSeconds, SpeakerSource::mic,
          Reason::silentStream, 0, 0, 0, false},
-        {"120 of 150 system frames", systemLevels(105, 225), std::nullopt, threeSeconds, Source::system,
+        {"120 of 150 system frames", systemLevels(105, 225), std::nullopt, threeSeconds, SpeakerSource::system,
          Reason::share, 150, 150, 120, false},
-        {"30 of 150", systemLevels(195, 225), std::nullopt, threeSeconds, Source::mic, Reason::share, 150, 150,
+        {"30 of 150", systemLevels(195, 225), std::nullopt, threeSeconds, SpeakerSource::mic, Reason::share, 150, 150,
          30, false},
-        {"31 of 150", systemLevels(194, 225), std::nullopt, threeSeconds, Source::mixed, Reason::share, 150, 150,
+        {"31 of 150", systemLevels(194, 225), std::nullopt, threeSeconds, SpeakerSource::mixed, Reason::share, 150, 150,
          31, false},
         {"2.9 s of speech", systemLevels(75, 225), std::nullopt, {TimeRange(1.5, 3.0), TimeRange(3.0, 4.4)},
-         Source::mixed, Reason::shortSpeech, 145, 145, 145, false},
-        {"stem ends early", systemLevels(0, 130, 130), std::nullopt, threeSeconds, Source::mixed,
+         SpeakerSource::mixed, Reason::shortSpeech, 145, 145, 145, false},
+        {"stem ends early", systemLevels(0, 130, 130), std::nullopt, threeSeconds, SpeakerSource::mixed,
          Reason::truncatedStem, 55, 55, 55, false},
-        {"40 voiced frames", systemLevels(75, 225), mixLevels(40), threeSeconds, Source::mixed,
+        {"40 voiced frames", systemLevels(75, 225), mixLevels(40), threeSeconds, SpeakerSource::mixed,
          Reason::fewVoicedFrames, 150, 40, 40, true},
-        {"55 of 150 voiced", systemLevels(75, 225), mixLevels(55), threeSeconds, Source::mixed,
+        {"55 of 150 voiced", systemLevels(75, 225), mixLevels(55), threeSeconds, SpeakerSource::mixed,
          Reason::sparseVoiced, 150, 55, 55, true},
-        {"mix of 25 ms frames", systemLevels(105, 225), mixLevels(150, 0.025), threeSeconds, Source::system,
+        {"mix of 25 ms frames", systemLevels(105, 225), mixLevels(150, 0.025), threeSeconds, SpeakerSource::system,
          Reason::share, 150, 150, 120, false},
         // Speech on 75–99: with the mix the 5 frames after it count (hangover), the 6th does not.
-        {"hangover", systemLevels(75, 100), mixLevels(150), threeSeconds, Source::mic, Reason::share, 150, 150,
+        {"hangover", systemLevels(75, 100), mixLevels(150), threeSeconds, SpeakerSource::mic, Reason::share, 150, 150,
          30, true},
-        {"no hangover without mix", systemLevels(75, 100), std::nullopt, threeSeconds, Source::mic, Reason::share,
+        {"no hangover without mix", systemLevels(75, 100), std::nullopt, threeSeconds, SpeakerSource::mic, Reason::share,
          150, 150, 25, false},
     };
     for (const auto& c : cases) {
@@ -197,9 +197,9 @@ TEST(SourceAttribution, VoicesFromSystemAndMicrophone) {
         SCOPED_TRACE(withMix);
         const auto results = attribute(speakers, system, withMix ? std::optional(mix) : std::nullopt, defaults);
         ASSERT_EQ(results.size(), 2u);
-        EXPECT_EQ(results.at("A").source, Source::system);
+        EXPECT_EQ(results.at("A").source, SpeakerSource::system);
         EXPECT_EQ(results.at("A").reason, Reason::share);
-        EXPECT_EQ(results.at("B").source, Source::mic);
+        EXPECT_EQ(results.at("B").source, SpeakerSource::mic);
         EXPECT_EQ(results.at("B").reason, Reason::share);
         EXPECT_EQ(results.at("A").gated, withMix);
     }
@@ -233,7 +233,7 @@ TEST(SourceAttribution, RoundedAndReasons) {
         EXPECT_EQ(parseReason(rawValue(r)), r);
     }
     EXPECT_FALSE(parseReason("Share"));
-    EXPECT_EQ(Result(Source::mixed, 0.5f, 3, Reason::share).voicedShare(), std::nullopt);
+    EXPECT_EQ(Result(SpeakerSource::mixed, 0.5f, 3, Reason::share).voicedShare(), std::nullopt);
 }
 
 TEST(SourceAttributionPolicy, JSONInFieldOrderWithShortFloats) {

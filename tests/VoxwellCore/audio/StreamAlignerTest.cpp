@@ -10,9 +10,8 @@
 namespace voxwell::core {
 namespace {
 
-using Stream = StreamAligner::Stream;
-constexpr auto mic = Stream::mic;
-constexpr auto systemAudio = Stream::system;
+constexpr auto mic = CaptureStream::mic;
+constexpr auto systemAudio = CaptureStream::system;
 
 std::vector<float> ones(std::size_t n) { return std::vector<float>(n, 1.0f); }
 
