@@ -44,7 +44,7 @@ std::vector<float> readFrames(const std::filesystem::path& url, const WAVHeaderI
     std::vector<float> samples(got / static_cast<std::size_t>(frameBytes));
     for (std::size_t f = 0; f < samples.size(); ++f) {
         const std::uint8_t* at = bytes.data() + f * static_cast<std::size_t>(frameBytes);
-        samples[f] = static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8))) / 32768.0f;
+        samples[f] = static_cast<float>(static_cast<std::int16_t>(wavbytes::uint16At(at))) / 32768.0f;
     }
     return samples;
 }

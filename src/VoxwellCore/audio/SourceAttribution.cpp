@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "VoxwellCore/audio/WAVFileWriter.h"
 #include "VoxwellCore/audio/WAVHeaderInfo.h"
 #include "platform/Files.h"
 #include "platform/Saturating.h"
@@ -170,8 +171,7 @@ Levels levels(const std::filesystem::path& ofWAV, const SourceAttributionPolicy&
         const auto frames = static_cast<std::int64_t>(got) / bytesPerFrame;
         for (std::int64_t f = 0; f < frames; ++f) {
             const std::uint8_t* at = bytes.data() + f * bytesPerFrame;
-            const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
-            const double x = value / 32768.0;
+            const double x = static_cast<std::int16_t>(wavbytes::uint16At(at)) / 32768.0;
             sum += x * x;
             if (++inFrame == length) {
                 dbfs.push_back(levelOf(sum, inFrame));
