@@ -104,6 +104,79 @@ TEST(EchoCanceller, LongerMicrophoneKeepsItsTailUnchanged) {
     EXPECT_LT(energy(out.cleaned) - energy(out.cleaned, 100000), 0.1 * (energy(mic) - energy(mic, 100000)));
 }
 
+/// Blocks of 1600 samples that do not overlap (hop = block), 8 taps, delays searched up to 80 and
+/// no lead, so that each block's echo can be set on its own.
+EchoCancellerPolicy separateBlocks() {
+    EchoCancellerPolicy policy;
+    policy.filterSeconds = 8 / 16000.0;
+    policy.blockSeconds = 0.1;
+    policy.hopSeconds = 0.1;
+    policy.maxDelaySeconds = 80 / 16000.0;
+    policy.leadSeconds = 0;
+    policy.neighbourSeconds = 1;
+    return policy;
+}
+
+struct BlockEcho {
+    std::size_t lag;
+    float gain;
+    float noise;  // standard deviation of independent noise at the microphone
+};
+
+std::vector<float> microphoneFor(const std::vector<float>& reference, const std::vector<BlockEcho>& blocks) {
+    std::vector<float> mic(reference.size());
+    const auto noiseSamples = noise(reference.size(), 11, 1.0f);
+    for (std::size_t n = 0; n < mic.size(); ++n) {
+        const BlockEcho& b = blocks[n / 1600];
+        mic[n] = (n >= b.lag ? b.gain * reference[n - b.lag] : 0.0f) + b.noise * noiseSamples[n];
+    }
+    return mic;
+}
+
+TEST(EchoCanceller, DelayIsTheUpperMedianOfTheNeighbourhood) {
+    // Peak lags 10, 12, 40, 41: every block is given 40, not their mean 26. The two blocks whose echo
+    // lies elsewhere get no filter of their own, and a borrowed one that does not help is not used.
+    const auto reference = noise(6400, 10, 0.1f);
+    const auto mic = microphoneFor(reference, {{10, 0.5f, 0}, {12, 0.5f, 0}, {40, 0.5f, 0}, {41, 0.5f, 0}});
+    const auto out = clean(mic, reference, 16000, separateBlocks());
+    EXPECT_EQ(out.report.blocks, 4);
+    EXPECT_EQ(out.report.activeBlocks, 4);
+    EXPECT_EQ(out.report.ownBlocks, 2);
+    EXPECT_EQ(out.report.borrowedBlocks, 0);
+    EXPECT_EQ(out.report.delaySeconds, 40 / 16000.0);
+    EXPECT_TRUE(std::equal(mic.begin(), mic.begin() + 3200, out.cleaned.begin()));
+}
+
+TEST(EchoCanceller, EqualDistanceBorrowsTheEarlierBlocksFilter) {
+    // The middle block's echo (gain 0.2) is buried in noise, so its own filter explains too little;
+    // both neighbours are 1600 samples away, with gains 0.3 before and 0.1 after. Either estimate
+    // lowers its energy; the earlier one leaves −0.1 of the echo behind, the later +0.1.
+    const auto reference = noise(4800, 12, 0.1f);
+    const auto mic = microphoneFor(reference, {{40, 0.3f, 0}, {40, 0.2f, 0.07f}, {40, 0.1f, 0}});
+    const auto out = clean(mic, reference, 16000, separateBlocks());
+    EXPECT_EQ(out.report.ownBlocks, 2);
+    EXPECT_EQ(out.report.borrowedBlocks, 1);
+    double projection = 0;
+    double energy = 0;
+    for (std::size_t n = 1600; n < 3200; ++n) {
+        projection += double(out.cleaned[n] - mic[n] + 0.2f * reference[n - 40]) * reference[n - 40];
+        energy += double(reference[n - 40]) * reference[n - 40];
+    }
+    // cleaned − mic = −estimate, so the projection is 0.2 − the donor's gain.
+    EXPECT_NEAR(projection / energy, 0.2 - 0.3, 0.02);
+}
+
+TEST(EchoCanceller, FaintEchoIsRemovedButNotMeasured) {
+    // An echo 60 dB down: every frame's mean echo power stays at or below 1e−5.
+    const auto reference = noise(6400, 13, 0.1f);
+    const auto mic = microphoneFor(reference, {{20, 0.001f, 0}, {20, 0.001f, 0}, {20, 0.001f, 0}, {20, 0.001f, 0}});
+    const auto out = clean(mic, reference, 16000, separateBlocks());
+    EXPECT_EQ(out.report.ownBlocks, 4);
+    EXPECT_FALSE(out.report.echoDB);
+    EXPECT_FALSE(out.report.removedDB);
+    EXPECT_LT(energy(out.cleaned, 1600), 0.01 * energy(mic, 1600));
+}
+
 TEST(EchoCanceller, LevinsonSolvesToeplitzSystems) {
     // The autocorrelation of a random signal is positive definite.
     const auto signal = noise(4000, 6, 1.0f);
