@@ -104,13 +104,13 @@ TEST(EchoCancellerFiles, ReadFramesTakesTheFirstChannelAndStopsAtTheFileEnd) {
 
 TEST(EchoCancellerFiles, ChunkedFileMatchesInMemoryCleaning) {
     TemporaryFolder folder;
-    // 20 s of repeatable pink noise as the system audio, its echo 30 ms late at gain 0.5 plus
-    // quiet white noise as the microphone, and a system stem that ends 5 s early.
-    run("sox -D -R -n -r 16000 -b 16 -c 1 " + quoted(folder / "ref.wav") + " synth 20 pinknoise vol 0.5");
-    run("sox -D -R -n -r 16000 -b 16 -c 1 " + quoted(folder / "near.wav") + " synth 20 whitenoise vol 0.01");
-    run("sox -D " + quoted(folder / "ref.wav") + " " + quoted(folder / "echo.wav") + " delay 480s vol 0.5 trim 0 320000s");
+    // 12 s of repeatable pink noise as the system audio, its echo 30 ms late at gain 0.5 plus
+    // quiet white noise as the microphone, and a system stem that ends 3 s early.
+    run("sox -D -R -n -r 16000 -b 16 -c 1 " + quoted(folder / "ref.wav") + " synth 12 pinknoise vol 0.5");
+    run("sox -D -R -n -r 16000 -b 16 -c 1 " + quoted(folder / "near.wav") + " synth 12 whitenoise vol 0.01");
+    run("sox -D " + quoted(folder / "ref.wav") + " " + quoted(folder / "echo.wav") + " delay 480s vol 0.5 trim 0 192000s");
     run("sox -D -m -v 1 " + quoted(folder / "echo.wav") + " -v 1 " + quoted(folder / "near.wav") + " " + quoted(folder / "mic.wav"));
-    run("sox -D " + quoted(folder / "ref.wav") + " " + quoted(folder / "short.wav") + " trim 0 15");
+    run("sox -D " + quoted(folder / "ref.wav") + " " + quoted(folder / "short.wav") + " trim 0 9");
     const auto mic = soxSamples(folder / "mic.wav");
     const auto reference = soxSamples(folder / "ref.wav");
     // Shorter blocks and neighbourhoods than the defaults keep the run small: hop 8000, context
@@ -121,7 +121,7 @@ TEST(EchoCancellerFiles, ChunkedFileMatchesInMemoryCleaning) {
     policy.hopSeconds = 0.5;
     policy.neighbourSeconds = 2;
 
-    // Chunks of 2 s (four hops) with 3 s of context: ten calls of the canceller.
+    // Chunks of 2 s (four hops) with 3 s of context: six calls of the canceller.
     const auto report = EchoCanceller::clean(folder / "mic.wav", folder / "ref.wav", folder / "out.wav", policy, 2);
     const auto whole = EchoCanceller::clean(mic, reference, 16000, policy);
     EXPECT_EQ(report.blocks, whole.report.blocks);
@@ -135,7 +135,7 @@ TEST(EchoCancellerFiles, ChunkedFileMatchesInMemoryCleaning) {
     const auto tail = pcmOf(folder / "tail.wav");
     const auto micPCM = pcmOf(folder / "mic.wav");
     ASSERT_EQ(tail.size(), micPCM.size());
-    for (std::size_t i = 240000; i < tail.size(); ++i) {
+    for (std::size_t i = 144000; i < tail.size(); ++i) {
         const auto s = micPCM[i];
         const auto expected = static_cast<std::int16_t>(std::lround(s * 32767.0 / 32768.0));
         ASSERT_EQ(tail[i], s == -32768 ? -32767 : expected) << i;

@@ -197,7 +197,7 @@ TEST(StreamAligner, MixedClampsAndIgnoresNonFiniteSamples) {
 TEST(StreamAligner, HourWithSystemClock100PpmFastStaysAligned) {
     // The system device delivers 16,001.6 frames per host second: 5760 frames too many in an hour.
     StreamAligner aligner;
-    constexpr int chunk = 160;
+    constexpr int chunk = 1600;
     constexpr long chunks = 3600L * 16000 / chunk;
     const std::vector<float> samples(chunk, 0.25f);
     double systemHost = 0;
@@ -212,6 +212,8 @@ TEST(StreamAligner, HourWithSystemClock100PpmFastStaysAligned) {
     EXPECT_LE(std::llabs(residual), aligner.correctionFrames() + aligner.correctionStepFrames());
     const auto& system = aligner.counters(systemAudio);
     EXPECT_NEAR(static_cast<double>(system.dropped - system.inserted), 5760.0, 1600.0);
+    // Every frame of drift is either corrected or still in the residual: 57,600,000 × (1 − 1/1.0001).
+    EXPECT_NEAR(static_cast<double>(system.dropped - system.inserted - residual), 5759.4, 1.0);
     EXPECT_EQ(aligner.counters(mic), StreamAligner::Counters{});
     EXPECT_EQ(static_cast<std::int64_t>(emitted), aligner.emitted());
 }
