@@ -7,6 +7,7 @@
 
 #include "VoxwellCore/audio/WAVFileWriter.h"
 #include "VoxwellCore/audio/WAVHeaderInfo.h"
+#include "VoxwellCore/contracts/RawValueJSON.h"
 #include "platform/Files.h"
 #include "platform/Saturating.h"
 
@@ -126,6 +127,12 @@ std::optional<Reason> parseReason(std::string_view text) {
         if (reasonNames[i] == text) return static_cast<Reason>(i);
     }
     return std::nullopt;
+}
+
+mcp::JSONValue toJSON(Reason reason) { return mcp::JSONValue(rawValue(reason)); }
+
+Reason reasonFromJSON(const mcp::JSONValue& value, const CodingPath& at) {
+    return enumFromJSON(value, at, "Reason", &parseReason);
 }
 
 std::optional<double> Result::voicedShare() const {

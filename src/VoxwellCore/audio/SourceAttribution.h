@@ -13,6 +13,7 @@
 
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
 #include "VoxwellCore/audio/SpeakerSource.h"
+#include "VoxwellCore/contracts/DecodingError.h"
 #include "VoxwellCore/transcript/TimeRange.h"
 
 namespace voxwell::core::SourceAttribution {
@@ -44,6 +45,9 @@ struct Analysis {
 enum class Reason { silentStream, truncatedStem, shortSpeech, share, fewVoicedFrames, sparseVoiced };
 std::string_view rawValue(Reason reason);
 std::optional<Reason> parseReason(std::string_view text);
+mcp::JSONValue toJSON(Reason reason);
+/// Throws DecodingError unless the value is a string holding a raw text.
+Reason reasonFromJSON(const mcp::JSONValue& value, const CodingPath& at = CodingPath::root());
 
 struct Result {
     SpeakerSource source = SpeakerSource::mic;

@@ -1,6 +1,7 @@
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
 
 #include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/contracts/JSONObjectReader.h"
 #include "VoxwellJSON/FloatNumber.h"
 
 namespace voxwell::core {
@@ -8,28 +9,15 @@ namespace {
 
 using mcp::JSONValue;
 
-const JSONValue& memberOf(const JSONValue& json, const CodingPath& path, std::string_view key) {
-    const JSONValue* value = json.member(key);
-    if (!value) throw DecodingError::keyNotFound(path, key);
-    if (value->kind() == JSONValue::Kind::null) throw DecodingError::valueNotFound(path / key, "a number");
+double doubleMember(const JSONObjectReader& reader, std::string_view key) {
+    const auto value = reader.required(key, "Double").doubleValue();
+    if (!value) throw DecodingError::typeMismatch(reader.path(key), "Double");
     return *value;
 }
 
-double doubleMember(const JSONValue& json, const CodingPath& path, std::string_view key) {
-    const auto value = memberOf(json, path, key).doubleValue();
-    if (!value) throw DecodingError::typeMismatch(path / key, "a number");
-    return *value;
-}
-
-float floatMember(const JSONValue& json, const CodingPath& path, std::string_view key) {
-    const auto value = mcp::floatValue(memberOf(json, path, key));
-    if (!value) throw DecodingError::typeMismatch(path / key, "a 32-bit number");
-    return *value;
-}
-
-std::int64_t intMember(const JSONValue& json, const CodingPath& path, std::string_view key) {
-    const auto value = memberOf(json, path, key).exactIntValue();
-    if (!value) throw DecodingError::typeMismatch(path / key, "an integer");
+float floatMember(const JSONObjectReader& reader, std::string_view key) {
+    const auto value = mcp::floatValue(reader.required(key, "Float"));
+    if (!value) throw DecodingError::typeMismatch(reader.path(key), "Float");
     return *value;
 }
 
@@ -54,22 +42,22 @@ JSONValue SourceAttributionPolicy::toJSON() const {
 }
 
 SourceAttributionPolicy SourceAttributionPolicy::fromJSON(const JSONValue& json) {
-    const auto path = CodingPath::root();
-    if (json.kind() != JSONValue::Kind::object) throw DecodingError::typeMismatch(path, "an object");
+    const auto root = CodingPath::root();
+    const JSONObjectReader reader(json, root);
     SourceAttributionPolicy policy;
-    policy.frameSeconds = doubleMember(json, path, "frameSeconds");
-    policy.silenceFloorDB = floatMember(json, path, "silenceFloorDB");
-    policy.referencePercentile = doubleMember(json, path, "referencePercentile");
-    policy.relativeFloorDB = floatMember(json, path, "relativeFloorDB");
-    policy.voicedRelativeFloorDB = floatMember(json, path, "voicedRelativeFloorDB");
-    policy.minVoicedFrames = intMember(json, path, "minVoicedFrames");
-    policy.systemHangoverSeconds = doubleMember(json, path, "systemHangoverSeconds");
-    policy.minVoicedShare = doubleMember(json, path, "minVoicedShare");
-    policy.minActiveFrames = intMember(json, path, "minActiveFrames");
-    policy.systemShareMin = floatMember(json, path, "systemShareMin");
-    policy.micShareMax = floatMember(json, path, "micShareMax");
-    policy.minCleanSeconds = doubleMember(json, path, "minCleanSeconds");
-    policy.minStemCoverage = doubleMember(json, path, "minStemCoverage");
+    policy.frameSeconds = doubleMember(reader, "frameSeconds");
+    policy.silenceFloorDB = floatMember(reader, "silenceFloorDB");
+    policy.referencePercentile = doubleMember(reader, "referencePercentile");
+    policy.relativeFloorDB = floatMember(reader, "relativeFloorDB");
+    policy.voicedRelativeFloorDB = floatMember(reader, "voicedRelativeFloorDB");
+    policy.minVoicedFrames = reader.int64("minVoicedFrames");
+    policy.systemHangoverSeconds = doubleMember(reader, "systemHangoverSeconds");
+    policy.minVoicedShare = doubleMember(reader, "minVoicedShare");
+    policy.minActiveFrames = reader.int64("minActiveFrames");
+    policy.systemShareMin = floatMember(reader, "systemShareMin");
+    policy.micShareMax = floatMember(reader, "micShareMax");
+    policy.minCleanSeconds = doubleMember(reader, "minCleanSeconds");
+    policy.minStemCoverage = doubleMember(reader, "minStemCoverage");
     return policy;
 }
 

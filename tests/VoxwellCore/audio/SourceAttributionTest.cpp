@@ -231,7 +231,11 @@ TEST(SourceAttribution, RoundedAndReasons) {
     for (Reason r : {Reason::silentStream, Reason::truncatedStem, Reason::shortSpeech, Reason::share,
                      Reason::fewVoicedFrames, Reason::sparseVoiced}) {
         EXPECT_EQ(parseReason(rawValue(r)), r);
+        EXPECT_EQ(reasonFromJSON(mcp::JSONValue::parse(toJSON(r).encoded())), r);
     }
+    EXPECT_EQ(toJSON(Reason::fewVoicedFrames).encoded(), "\"fewVoicedFrames\"");
+    EXPECT_THROW(reasonFromJSON(mcp::JSONValue::parse("\"Share\"")), DecodingError);
+    EXPECT_THROW(reasonFromJSON(mcp::JSONValue::parse("3")), DecodingError);
     EXPECT_FALSE(parseReason("Share"));
     EXPECT_EQ(Result(SpeakerSource::mixed, 0.5f, 3, Reason::share).voicedShare(), std::nullopt);
 }
