@@ -11,3 +11,8 @@ foreach(src IN LISTS bench_sources)
   add_dependencies(bench_${n} voxwell-mcp)
   list(APPEND VOXWELL_BENCHES bench_${n})
 endforeach()
+# The echo canceller's benchmark measures libspeexdsp's canceller beside ours; nothing else links it.
+if(TARGET bench_echo_canceller_bench)
+  pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
+  target_link_libraries(bench_echo_canceller_bench PRIVATE PkgConfig::SPEEXDSP)
+endif()
