@@ -22,34 +22,30 @@ ProfileCandidate::ProfileCandidate(platform::Uuid id, std::string name, std::vec
                                    std::vector<VoiceVector> negatives, std::string modelKey, bool autoLabel,
                                    bool needsResample, std::optional<std::vector<platform::Uuid>> sampleIDs,
                                    std::optional<std::vector<std::int64_t>> addedAtMillis)
-    : id_(id),
-      name_(std::move(name)),
-      samples_(std::move(samples)),
-      trusted_(std::move(trusted)),
-      channels_(channels ? std::move(*channels) : Channels(samples_.size())),
-      negatives_(std::move(negatives)),
-      modelKey_(std::move(modelKey)),
-      autoLabel_(autoLabel),
-      needsResample_(needsResample),
-      sampleIDs_(std::move(sampleIDs)),
-      addedAtMillis_(std::move(addedAtMillis)) {
-    checkLengths();
-}
+    : ProfileCandidate(Fields{id, std::move(name), std::move(samples), std::move(trusted), std::move(channels),
+                              std::move(negatives), std::move(modelKey), autoLabel, needsResample,
+                              std::move(sampleIDs), std::move(addedAtMillis)}) {}
 
 ProfileCandidate::ProfileCandidate(platform::Uuid id, std::string name, std::vector<VoiceVector> samples,
                                    std::optional<Channels> channels, std::string modelKey, bool autoLabel,
                                    bool needsResample, std::optional<std::vector<platform::Uuid>> sampleIDs,
                                    std::optional<std::vector<std::int64_t>> addedAtMillis)
-    : id_(id),
-      name_(std::move(name)),
-      samples_(std::move(samples)),
-      trusted_(samples_.size(), true),
-      channels_(channels ? std::move(*channels) : Channels(samples_.size())),
-      modelKey_(std::move(modelKey)),
-      autoLabel_(autoLabel),
-      needsResample_(needsResample),
-      sampleIDs_(std::move(sampleIDs)),
-      addedAtMillis_(std::move(addedAtMillis)) {
+    : ProfileCandidate(Fields{id, std::move(name), std::move(samples), std::nullopt, std::move(channels), {},
+                              std::move(modelKey), autoLabel, needsResample, std::move(sampleIDs),
+                              std::move(addedAtMillis)}) {}
+
+ProfileCandidate::ProfileCandidate(Fields fields)
+    : id_(fields.id),
+      name_(std::move(fields.name)),
+      samples_(std::move(fields.samples)),
+      trusted_(fields.trusted ? std::move(*fields.trusted) : std::vector<bool>(samples_.size(), true)),
+      channels_(fields.channels ? std::move(*fields.channels) : Channels(samples_.size())),
+      negatives_(std::move(fields.negatives)),
+      modelKey_(std::move(fields.modelKey)),
+      autoLabel_(fields.autoLabel),
+      needsResample_(fields.needsResample),
+      sampleIDs_(std::move(fields.sampleIDs)),
+      addedAtMillis_(std::move(fields.addedAtMillis)) {
     checkLengths();
 }
 

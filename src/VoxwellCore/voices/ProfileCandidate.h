@@ -49,6 +49,21 @@ public:
     friend bool operator==(const ProfileCandidate& a, const ProfileCandidate& b);
 
 private:
+    // Both public forms in one place: absent trust flags trust every sample.
+    struct Fields {
+        platform::Uuid id;
+        std::string name;
+        std::vector<VoiceVector> samples;
+        std::optional<std::vector<bool>> trusted;
+        std::optional<Channels> channels;
+        std::vector<VoiceVector> negatives;
+        std::string modelKey;
+        bool autoLabel;
+        bool needsResample;
+        std::optional<std::vector<platform::Uuid>> sampleIDs;
+        std::optional<std::vector<std::int64_t>> addedAtMillis;
+    };
+    explicit ProfileCandidate(Fields fields);
     void checkLengths() const;
 
     platform::Uuid id_;
