@@ -47,3 +47,35 @@ inline VoiceVector exact(const std::vector<float>& values) {
 }
 
 }  // namespace voxwell::core::testing
+
+#include <cmath>
+#include <string>
+
+#include "platform/Uuid.h"
+
+namespace voxwell::core::testing {
+
+/// A unit vector of `dimension` values with `c` first and the rest of its length on `axis`: its
+/// cosine with the first axis (axisVector(0)) is exactly c, and with another such vector of a
+/// different axis exactly c × c' in float.
+inline VoiceVector onAxis(float c, std::size_t axis, std::size_t dimension = 8) {
+    std::vector<float> values(dimension, 0.0f);
+    values[0] = c;
+    values[axis] = std::sqrt(1.0f - c * c);
+    return exact(values);
+}
+inline VoiceVector axisVector(std::size_t axis, std::size_t dimension = 8) {
+    std::vector<float> values(dimension, 0.0f);
+    values[axis] = 1.0f;
+    return exact(values);
+}
+
+/// "00000000-0000-0000-0000-0000000000NN" with NN the number in hex: ids in a known order.
+inline platform::Uuid idNumber(unsigned number) {
+    platform::Uuid id;
+    id.bytes[15] = static_cast<std::uint8_t>(number);
+    id.bytes[14] = static_cast<std::uint8_t>(number >> 8);
+    return id;
+}
+
+}  // namespace voxwell::core::testing
