@@ -502,15 +502,20 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-// The bytes a text copies as they are: all but quotation mark, backslash and controls; the second
-// table also passes the bytes of UTF-8 sequences, once the text is known to be valid.
-constexpr auto copiedBytes(bool nonASCII) {
+// The bytes a text copies as they are: all but quotation mark, backslash and controls (and "/"
+// when slashes are escaped); the non-ASCII tables also pass the bytes of UTF-8 sequences, once the
+// text is known to be valid.
+constexpr auto copiedBytes(bool nonASCII, bool slash) {
     std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x100; ++c) table[c] = c != '"' && c != '\\' && (c < 0x80 || nonASCII);
+    for (int c = 0x20; c < 0x100; ++c) {
+        table[c] = c != '"' && c != '\\' && (c != '/' || slash) && (c < 0x80 || nonASCII);
+    }
     return table;
 }
-constexpr auto copiedASCII = copiedBytes(false);
-constexpr auto copiedAny = copiedBytes(true);
+constexpr auto copiedASCII = copiedBytes(false, true);
+constexpr auto copiedAny = copiedBytes(true, true);
+constexpr auto copiedASCIIEscapingSlashes = copiedBytes(false, false);
+constexpr auto copiedAnyEscapingSlashes = copiedBytes(true, false);
 
 // Writes into a string it grows itself: appending through std::string one character at a time
 // costs a call and a capacity check per byte.
@@ -651,7 +656,8 @@ private:
         std::size_t runStart = 0;
         std::size_t i = 0;
         const auto flush = [&] { put(text.substr(runStart, i - runStart)); };
-        const auto* copied = &copiedASCII;
+        const bool slashes = options_.escapeSlashes;
+        const auto* copied = slashes ? &copiedASCIIEscapingSlashes : &copiedASCII;
         while (i < text.size()) {
             const auto c = static_cast<unsigned char>(text[i]);
             if ((*copied)[c]) {
@@ -661,13 +667,14 @@ private:
             if (c >= 0x80) {
                 // Everything from the first non-ASCII byte on is checked once.
                 if (!platform::isValidUTF8(text.substr(i))) return false;
-                copied = &copiedAny;
+                copied = slashes ? &copiedAnyEscapingSlashes : &copiedAny;
                 continue;
             }
             flush();
             switch (c) {
                 case '"': put("\\\""); break;
                 case '\\': put("\\\\"); break;
+                case '/': put("\\/"); break;
                 case '\n': put("\\n"); break;
                 case '\r': put("\\r"); break;
                 case '\t': put("\\t"); break;

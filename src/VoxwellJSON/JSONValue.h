@@ -30,6 +30,8 @@ struct JSONWriteOptions {
     /// Indented by two spaces per level, one element or member per line, "key" : value; empty
     /// arrays and objects stay [] and {}. No line break at the end.
     bool pretty = false;
+    /// Every "/" in a text as "\/" (what some stored records expect); the protocol leaves it as it is.
+    bool escapeSlashes = false;
 };
 
 class JSONValue {

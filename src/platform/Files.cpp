@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace voxwell::platform {
 
@@ -46,7 +49,8 @@ std::error_code posixError(int number) noexcept {
 
 std::error_code lastPosixError() noexcept { return posixError(errno); }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : descriptor_(other.descriptor_) {
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : descriptor_(other.descriptor_), path_(std::move(other.path_)) {
     other.descriptor_ = -1;
 }
 
@@ -54,9 +58,81 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         (void)close();
         descriptor_ = other.descriptor_;
+        path_ = std::move(other.path_);
         other.descriptor_ = -1;
     }
     return *this;
+}
+
+FileHandle::FileHandle(const std::filesystem::path& path, FileAccess access) : path_(path) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case FileAccess::read: flags |= O_RDONLY; break;
+        case FileAccess::readWrite: flags |= O_RDWR; break;
+        case FileAccess::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    for (;;) {
+        descriptor_ = ::open(path.c_str(), flags, 0666);
+        if (descriptor_ >= 0) return;
+        if (errno != EINTR) fail("open", errno);
+    }
+}
+
+void FileHandle::fail(std::string_view operation, int number) const {
+    throw std::filesystem::filesystem_error(std::string(operation), path_, posixError(number));
+}
+
+std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    if (!isOpen()) fail("read", EBADF);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t count = ::pread(descriptor_, into.data() + done, into.size() - done,
+                                      static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail("read", errno);
+        }
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+void FileHandle::writeAt(std::uint64_t offset, ByteView bytes) const {
+    if (!isOpen()) fail("write", EBADF);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - bytes.size()) {
+        fail("write", EFBIG);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail("write", errno);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+}
+
+std::uint64_t FileHandle::size() const {
+    struct stat status{};
+    if (::fstat(descriptor_, &status) != 0) fail("stat", errno);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void FileHandle::sync() const {
+    while (::fsync(descriptor_) != 0) {
+        if (errno != EINTR) fail("sync", errno);
+    }
+}
+
+void FileHandle::truncate(std::uint64_t size) const {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) fail("truncate", EFBIG);
+    while (::ftruncate(descriptor_, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) fail("truncate", errno);
+    }
 }
 
 FileHandle::~FileHandle() { (void)close(); }
@@ -214,14 +290,26 @@ std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& path, std
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat status{};
-        std::optional<Instant> modified;
+        DirectoryEntry listed{name, std::nullopt, std::nullopt, 0};
         if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            modified = instantOf(status.st_mtim);
+            listed.modified = instantOf(status.st_mtim);
+            listed.kind = kindOf(status.st_mode);
+            listed.size = static_cast<std::uint64_t>(status.st_size);
         }
-        entries.push_back(DirectoryEntry{name, modified});
+        entries.push_back(std::move(listed));
     }
     error.clear();
     return entries;
+}
+
+std::optional<std::int64_t> availableBytes(const std::filesystem::path& path) noexcept {
+    struct statvfs volume{};
+    if (::statvfs(path.c_str(), &volume) != 0) return std::nullopt;
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const auto blocks = static_cast<std::uint64_t>(volume.f_bavail);
+    const auto blockSize = static_cast<std::uint64_t>(volume.f_frsize);
+    if (blockSize != 0 && blocks > most / blockSize) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(blocks * blockSize);
 }
 
 std::filesystem::path homeDirectory() {

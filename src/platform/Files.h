@@ -1,6 +1,8 @@
 // Thin POSIX file calls for folders that several processes share: exclusive create with the final
-// mode from the first byte, link and rename into place, listing with modification dates, the home
-// folder. Stateless functions; any thread may call them. Failures come back as generic-category codes.
+// mode from the first byte, link and rename into place, listing with kinds, sizes and modification
+// dates, positioned reads and writes on an open handle, the home folder. Stateless functions; any
+// thread may call them. Failures come back as generic-category codes, or, from the handle's
+// positioned calls, as std::filesystem::filesystem_error naming the file.
 #pragma once
 
 #include "platform/Bytes.h"
@@ -9,6 +11,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,11 +27,22 @@ std::error_code posixError(int number) noexcept;
 /// posixError of the current errno.
 std::error_code lastPosixError() noexcept;
 
-/// An open file descriptor, owned: closed when the value goes away. Move-only.
+enum class FileAccess {
+    read,
+    readWrite,
+    /// Write only; the file is created when missing and emptied when it exists.
+    createOrTruncate,
+};
+
+/// An open file descriptor, owned: closed when the value goes away. Move-only. One owner at a time:
+/// the positioned calls share no file position, but the handle is not locked.
 class FileHandle {
 public:
     FileHandle() = default;
     explicit FileHandle(int descriptor) noexcept : descriptor_(descriptor) {}
+    /// Opens `path` (close-on-exec; new files get 0666 less the umask). Throws
+    /// std::filesystem::filesystem_error with the path when the open fails.
+    FileHandle(const std::filesystem::path& path, FileAccess access);
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
@@ -41,8 +57,26 @@ public:
     /// Closes now and tells whether that failed (the destructor closes without telling).
     std::error_code close() noexcept;
 
+    // Positioned I/O, going on after short counts and interrupted calls. These throw
+    // std::filesystem::filesystem_error carrying the path the handle was opened with.
+    /// Reads up to `into.size()` bytes at `offset`; fewer come back only at the end of the file.
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
+    /// Writes every byte at `offset`.
+    void writeAt(std::uint64_t offset, ByteView bytes) const;
+    /// The file's size now.
+    std::uint64_t size() const;
+    /// fsync(2): the file's contents and size reach storage.
+    void sync() const;
+    /// ftruncate(2).
+    void truncate(std::uint64_t size) const;
+    /// The path the handle was opened with; empty for a handle made from a bare descriptor.
+    const std::filesystem::path& path() const noexcept { return path_; }
+
 private:
+    [[noreturn]] void fail(std::string_view operation, int number) const;
+
     int descriptor_ = -1;
+    std::filesystem::path path_;
 };
 
 /// Creates a regular file that must not exist yet (no symbolic link is followed), open for
@@ -87,9 +121,17 @@ struct DirectoryEntry {
     std::string name;
     /// Absent when the entry's status could not be read (for example, it went away meanwhile).
     std::optional<Instant> modified;
+    /// The entry's own kind: a symbolic link is a link, never what it points to. Absent as above.
+    std::optional<FileKind> kind;
+    /// The entry's own size in bytes; 0 when its status could not be read.
+    std::uint64_t size = 0;
 };
 /// The entries of a folder other than "." and "..", in no particular order; links are not followed.
 std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& path, std::error_code& error);
+
+/// The bytes an unprivileged process may still write on the volume that holds `path`
+/// (statvfs(3): f_bavail x f_frsize, saturated), or nothing when the volume cannot be asked.
+std::optional<std::int64_t> availableBytes(const std::filesystem::path& path) noexcept;
 
 /// The home folder of the process's real user in the user database, else $HOME, else "/".
 std::filesystem::path homeDirectory();

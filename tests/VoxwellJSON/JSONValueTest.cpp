@@ -404,5 +404,13 @@ TEST(JSONValueTest, WrittenValuesReadBackEqual) {
     EXPECT_EQ(JSONValue::parse(written).encoded(), written);
 }
 
+TEST(JSONValueTest, SlashesAreEscapedOnlyWhenAsked) {
+    const JSONValue value = JSONValue::object({{"a/b", "x/y\u00e9/"}, {"n", JSONValue::array({"/"})}});
+    EXPECT_EQ(value.encoded(), "{\"a/b\":\"x/y\u00e9/\",\"n\":[\"/\"]}");
+    const std::string escaped = value.encoded(JSONWriteOptions{.escapeSlashes = true});
+    EXPECT_EQ(escaped, "{\"a\\/b\":\"x\\/y\u00e9\\/\",\"n\":[\"\\/\"]}");
+    EXPECT_EQ(JSONValue::parse(escaped), value);
+}
+
 }  // namespace
 }  // namespace voxwell::mcp

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,69 @@ TEST(Files, ErrorNumbersWithoutAMeaningBecomeEIO) {
 }
 
 TEST(Files, HomeDirectoryIsAnAbsolutePath) { EXPECT_TRUE(homeDirectory().is_absolute()); }
+
+}  // namespace
+}  // namespace voxwell::platform
+
+namespace voxwell::platform {
+namespace {
+
+TEST_F(FilesTest, HandleReadsAndWritesAtPositionsAndTellsItsErrorsWithThePath) {
+    const fs::path path = folder / "data";
+    FileHandle created(path, FileAccess::createOrTruncate);
+    created.writeAt(0, asBytes("hello world"));
+    created.writeAt(6, asBytes("W"));
+    EXPECT_EQ(created.size(), 11u);
+    created.sync();
+    created.truncate(8);
+    EXPECT_EQ(created.size(), 8u);
+    EXPECT_FALSE(created.close());
+
+    const FileHandle reader(path, FileAccess::read);
+    Bytes buffer(20);
+    // Fewer bytes than asked for means the end of the file, also for a start beyond it.
+    EXPECT_EQ(reader.readAt(0, buffer), 8u);
+    EXPECT_EQ(toString(ByteView(buffer).first(8)), "hello Wo");
+    EXPECT_EQ(reader.readAt(6, std::span(buffer).first(2)), 2u);
+    EXPECT_EQ(reader.readAt(100, buffer), 0u);
+    try {
+        reader.writeAt(0, asBytes("x"));
+        FAIL() << "a read-only handle wrote";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.path1(), path);
+        EXPECT_EQ(error.code(), std::errc::bad_file_descriptor);
+    }
+    try {
+        FileHandle missing(folder / "missing", FileAccess::readWrite);
+        FAIL() << "a missing file opened";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.path1(), folder / "missing");
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+    // The descriptor does not leak into programs this process starts.
+    EXPECT_NE(::fcntl(reader.descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST_F(FilesTest, ListingGivesEachEntrysOwnKindAndSize) {
+    std::ofstream(folder / "file") << "12345";
+    fs::create_directory(folder / "folder");
+    fs::create_symlink(folder / "file", folder / "link");
+    std::error_code error;
+    auto entries = listDirectory(folder, error);
+    ASSERT_FALSE(error);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].kind, FileKind::regular);
+    EXPECT_EQ(entries[0].size, 5u);
+    EXPECT_EQ(entries[1].kind, FileKind::directory);
+    EXPECT_EQ(entries[2].kind, FileKind::symbolicLink);
+    EXPECT_EQ(entries[2].size, (folder / "file").string().size());
+
+    const auto available = availableBytes(folder);
+    ASSERT_TRUE(available);
+    EXPECT_GT(*available, 0);
+    EXPECT_FALSE(availableBytes(folder / "missing"));
+}
 
 }  // namespace
 }  // namespace voxwell::platform
