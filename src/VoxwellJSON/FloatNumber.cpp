@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace voxwell::mcp {
 
@@ -25,7 +26,14 @@ std::optional<float> floatValue(const JSONValue& value) noexcept {
     // that would round to infinity.
     constexpr double firstOverflowing = 0x1.ffffffp127;
     if (!(std::fabs(*number) < firstOverflowing)) return std::nullopt;
-    return static_cast<float>(*number);
+    // Rounding the double to float rounds twice, and for one float (7.038531e-26) that lands one
+    // unit off. The double's shortest text is the float's text as written, so the float is read
+    // from that text instead.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, *number);
+    float result;
+    if (std::from_chars(text, written.ptr, result).ec == std::errc{}) return result;
+    return static_cast<float>(*number);  // beyond the float's range after all: underflow to 0
 }
 
 }  // namespace voxwell::mcp

@@ -45,6 +45,19 @@ TEST(FloatNumber, ReadsBackBitForBit) {
     }
 }
 
+TEST(FloatNumber, ReadsTheFloatNearestToTheText) {
+    // 0x15AE43FD is written as 7.038531e-26. Read as the nearest double and rounded again it
+    // becomes 0x15AE43FE; python3 with decimal.Decimal (precision 60) puts the text nearer to
+    // 0x15AE43FD, by 3.0814879088e-33 against 3.0814879132e-33. An exhaustive run over every
+    // finite float found no other such value.
+    const float value = std::bit_cast<float>(std::uint32_t{0x15AE43FD});
+    EXPECT_EQ(floatNumber(value).encoded(), "7.038531e-26");
+    const auto back = floatValue(JSONValue::parse("7.038531e-26"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), 0x15AE43FDu);
+    EXPECT_EQ(floatValue(JSONValue::parse("-7.038531e-26")), -value);
+}
+
 TEST(FloatNumber, ReadsOnlyNumbersWithinTheFloatRange) {
     EXPECT_EQ(floatValue(JSONValue(3)), 3.0f);
     EXPECT_EQ(floatValue(JSONValue::parse("3.4028235e+38")), std::numeric_limits<float>::max());

@@ -1,5 +1,7 @@
 #include "VoxwellCore/contracts/GenerationPurpose.h"
 
+#include "VoxwellCore/contracts/RawValueJSON.h"
+
 namespace voxwell::core {
 
 std::string_view rawValue(GenerationPurpose purpose) {
@@ -15,10 +17,7 @@ std::string_view rawValue(GenerationPurpose purpose) {
 }
 
 std::optional<GenerationPurpose> parseGenerationPurpose(std::string_view text) {
-    for (const GenerationPurpose purpose : allGenerationPurposes) {
-        if (rawValue(purpose) == text) return purpose;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allGenerationPurposes, text);
 }
 
 }  // namespace voxwell::core

@@ -15,10 +15,7 @@ std::string_view rawValue(LanguageProviderKind kind) {
 }
 
 std::optional<LanguageProviderKind> parseLanguageProviderKind(std::string_view text) {
-    for (const LanguageProviderKind kind : allLanguageProviderKinds) {
-        if (rawValue(kind) == text) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allLanguageProviderKinds, text);
 }
 
 mcp::JSONValue toJSON(LanguageProviderKind kind) { return mcp::JSONValue(rawValue(kind)); }

@@ -21,10 +21,7 @@ std::string_view rawValue(LanguageUnavailableReason reason) {
 }
 
 std::optional<LanguageUnavailableReason> parseLanguageUnavailableReason(std::string_view text) {
-    for (const LanguageUnavailableReason reason : allLanguageUnavailableReasons) {
-        if (rawValue(reason) == text) return reason;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allLanguageUnavailableReasons, text);
 }
 
 mcp::JSONValue toJSON(LanguageUnavailableReason reason) { return mcp::JSONValue(rawValue(reason)); }

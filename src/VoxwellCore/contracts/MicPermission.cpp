@@ -1,5 +1,9 @@
 #include "VoxwellCore/contracts/MicPermission.h"
 
+#include <array>
+
+#include "VoxwellCore/contracts/RawValueJSON.h"
+
 namespace voxwell::core {
 
 std::string_view rawValue(MicPermission permission) {
@@ -12,10 +16,7 @@ std::string_view rawValue(MicPermission permission) {
 }
 
 std::optional<MicPermission> parseMicPermission(std::string_view text) {
-    for (const MicPermission permission : {MicPermission::undetermined, MicPermission::granted, MicPermission::denied}) {
-        if (rawValue(permission) == text) return permission;
-    }
-    return std::nullopt;
+    return caseWithRawValue(std::array{MicPermission::undetermined, MicPermission::granted, MicPermission::denied}, text);
 }
 
 }  // namespace voxwell::core

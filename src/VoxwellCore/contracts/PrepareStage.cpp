@@ -15,10 +15,7 @@ std::string_view rawValue(PrepareStage stage) {
 }
 
 std::optional<PrepareStage> parsePrepareStage(std::string_view text) {
-    for (const PrepareStage stage : allPrepareStages) {
-        if (rawValue(stage) == text) return stage;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allPrepareStages, text);
 }
 
 mcp::JSONValue toJSON(PrepareStage stage) { return mcp::JSONValue(rawValue(stage)); }

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "VoxwellCore/contracts/RawValueJSON.h"
+
 namespace voxwell::core {
 
 std::optional<ProcessingStep> parseProcessingStep(std::int64_t number) {
-    for (const ProcessingStep step : allProcessingSteps) {
-        if (rawValue(step) == number) return step;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allProcessingSteps, number);
 }
 
 std::string_view title(ProcessingStep step) {

@@ -15,10 +15,7 @@ std::string_view rawValue(QueueReason reason) {
 }
 
 std::optional<QueueReason> parseQueueReason(std::string_view text) {
-    for (const QueueReason reason : allQueueReasons) {
-        if (rawValue(reason) == text) return reason;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allQueueReasons, text);
 }
 
 mcp::JSONValue toJSON(QueueReason reason) { return mcp::JSONValue(rawValue(reason)); }

@@ -1,8 +1,10 @@
-// Reading an enumeration stored as its raw text: the one reader the contracts' text-valued
-// enumerations share, failing in the core's decoding error. Pure functions: any thread.
+// Reading an enumeration from its raw value: the one lookup the contracts' enumerations share, and
+// the one JSON reader of those stored as text, failing in the core's decoding error. Pure
+// functions: any thread.
 #pragma once
 
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,16 @@
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {
+
+/// The case among `cases` whose `rawValue` is `raw`; none when no case has it. Exact: texts
+/// compare byte for byte, case-sensitive and untrimmed.
+template <std::ranges::input_range Cases, class Raw>
+std::optional<std::ranges::range_value_t<Cases>> caseWithRawValue(const Cases& cases, const Raw& raw) {
+    for (const auto value : cases) {
+        if (rawValue(value) == raw) return value;
+    }
+    return std::nullopt;
+}
 
 /// The case whose raw text `value` holds; a value that is not a string is a type mismatch, an
 /// unknown text is corrupt data.

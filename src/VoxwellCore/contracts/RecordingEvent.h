@@ -42,9 +42,9 @@ struct Notice {
     RecordingNotice notice = RecordingNotice::systemAudioSilent;
     friend bool operator==(const Notice&, const Notice&) = default;
 };
-struct LiveTextChanged {
+struct LiveText {
     core::LiveText text;
-    friend bool operator==(const LiveTextChanged&, const LiveTextChanged&) = default;
+    friend bool operator==(const LiveText&, const LiveText&) = default;
 };
 struct LiveTextUnavailable {
     LiveTextUnavailableReason reason = LiveTextUnavailableKind::modelsNotReady;
@@ -64,7 +64,7 @@ struct Resumed {
 
 }  // namespace Recording
 
-using RecordingEvent = std::variant<Recording::Tick, Recording::Notice, Recording::LiveTextChanged,
+using RecordingEvent = std::variant<Recording::Tick, Recording::Notice, Recording::LiveText,
                                     Recording::LiveTextUnavailable, Recording::Paused, Recording::EndedBySystem,
                                     Recording::Resumed>;
 

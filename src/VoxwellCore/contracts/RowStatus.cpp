@@ -18,10 +18,7 @@ std::string_view rawValue(RowStatus status) {
 }
 
 std::optional<RowStatus> parseRowStatus(std::string_view text) {
-    for (RowStatus status : allRowStatuses) {
-        if (rawValue(status) == text) return status;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allRowStatuses, text);
 }
 
 mcp::JSONValue toJSON(RowStatus status) { return mcp::JSONValue(rawValue(status)); }

@@ -16,10 +16,7 @@ std::string_view rawValue(ServerKind kind) {
 }
 
 std::optional<ServerKind> parseServerKind(std::string_view text) {
-    for (ServerKind kind : allServerKinds) {
-        if (rawValue(kind) == text) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allServerKinds, text);
 }
 
 mcp::JSONValue toJSON(ServerKind kind) { return mcp::JSONValue(rawValue(kind)); }

@@ -13,7 +13,7 @@
 
 #include "VoxwellCore/contracts/CapturedAudio.h"
 #include "VoxwellCore/contracts/EngineError.h"
-#include "VoxwellCore/contracts/EngineKind.h"
+#include "VoxwellCore/contracts/EngineInfo.h"
 #include "VoxwellCore/contracts/LanguageHint.h"
 #include "VoxwellCore/contracts/LiveRecording.h"
 #include "VoxwellCore/contracts/MicPermission.h"
@@ -28,7 +28,8 @@ class SpeechEngine {
 public:
     virtual ~SpeechEngine() = default;
 
-    virtual EngineKind kind() const = 0;
+    /// The engine, its speech-recognition model and its speaker-embedding model.
+    virtual EngineInfo info() const = 0;
     /// Prepares the models, reporting each step.
     virtual void prepareModels(const std::function<void(const PrepareEvent&)>& onEvent, std::stop_token token) = 0;
     /// Runs the models once so that the first real use is fast.

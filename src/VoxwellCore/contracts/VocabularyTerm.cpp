@@ -16,10 +16,7 @@ VocabularyTerm VocabularyTerm::fromJSON(const mcp::JSONValue& value, const Codin
     const JSONObjectReader reader(value, at);
     VocabularyTerm term;
     term.text = reader.string("text");
-    const CodingPath aliasesPath = reader.path("aliases");
-    const mcp::JSONValue::Array& aliases = arrayAt(reader.required("aliases", "Array<String>"), aliasesPath);
-    term.aliases.reserve(aliases.size());
-    for (std::size_t i = 0; i < aliases.size(); ++i) term.aliases.push_back(stringAt(aliases[i], aliasesPath[i]));
+    term.aliases = elementsAt(reader.required("aliases", "Array<String>"), reader.path("aliases"), stringAt);
     return term;
 }
 

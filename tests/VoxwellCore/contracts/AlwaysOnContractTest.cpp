@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "VoxwellCore/contracts/AlwaysOnEndReason.h"
+#include "VoxwellCore/contracts/AlwaysOnCapture.h"
 #include "VoxwellCore/contracts/AlwaysOnRequest.h"
 #include "VoxwellCore/contracts/AudioSessionErrorTable.h"
 
@@ -77,6 +78,44 @@ TEST(AlwaysOnValuesTest, ReasonsCompareByCaseAndMessage) {
     request.now = [fixed] { return fixed; };
     EXPECT_EQ(request.now(), fixed);
     EXPECT_FALSE(request.sessionModeOverride);
+}
+
+TEST(AlwaysOnValuesTest, EventsCompareByCaseAndEveryFieldOfTheirPayload) {
+    const CaptureDetail detail{"Mac15,3", "builtInMic", std::nullopt, std::nullopt, false, "mic", std::nullopt, std::nullopt};
+    CaptureDetail routeChanged = detail;
+    routeChanged.routeChanged = true;
+    const BufferSegment segment{"seg", platform::Instant{1000}, "run", 3, 16000};
+    const auto with = [&segment](auto change) {
+        BufferSegment changed = segment;
+        change(changed);
+        return AlwaysOnEvent{AlwaysOn::SegmentClosed{changed}};
+    };
+    const AlwaysOnEvent events[] = {
+        AlwaysOn::Started{},
+        AlwaysOn::Started{detail},
+        AlwaysOn::Started{routeChanged},
+        AlwaysOn::SegmentClosed{segment},
+        with([](BufferSegment& s) { s.frames = 16001; }),
+        with([](BufferSegment& s) { s.name = "seg2"; }),
+        with([](BufferSegment& s) { s.start = platform::Instant{1000.5}; }),
+        with([](BufferSegment& s) { s.run = "run2"; }),
+        with([](BufferSegment& s) { s.seq = 4; }),
+        AlwaysOn::InterruptionEnded{true},
+        AlwaysOn::InterruptionEnded{false},
+        AlwaysOn::Ended{AlwaysOnEndReason::withMessage("disk")},
+        AlwaysOn::Ended{AlwaysOnEndReason::withMessage("full")},
+        AlwaysOn::Ended{AlwaysOnEndKind::mediaServicesReset},
+        AlwaysOn::Interrupted{},
+        AlwaysOn::InputLost{},
+        AlwaysOn::Stalled{},
+        AlwaysOn::Silent{},
+    };
+    // Each event equals only itself.
+    for (std::size_t i = 0; i < std::size(events); ++i) {
+        for (std::size_t j = 0; j < std::size(events); ++j) {
+            EXPECT_EQ(events[i] == events[j], i == j) << i << " " << j;
+        }
+    }
 }
 
 }  // namespace

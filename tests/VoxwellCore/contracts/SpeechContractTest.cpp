@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VoxwellCore/contracts/DictationFiles.h"
+#include "VoxwellCore/contracts/EngineInfo.h"
 #include "VoxwellCore/contracts/LanguageHint.h"
 #include "VoxwellCore/contracts/SpeechEngine.h"
 #include "VoxwellCore/contracts/SpeechModelsFetchError.h"
@@ -136,10 +137,26 @@ TEST(SpeechValuesTest, RawTextsEventsAndErrors) {
     EXPECT_NE(audio, withStems);
 }
 
+TEST(SpeechValuesTest, EngineInfoComparesEveryFieldAndTheEmbeddingModelByItsThree) {
+    const EngineInfo info{EngineKind::rillet, "Parakeet", "parakeet-tdt", {"resnet34", "r1", 256}};
+    EXPECT_EQ(info, (EngineInfo{EngineKind::rillet, "Parakeet", "parakeet-tdt", {"resnet34", "r1", 256}}));
+    // A composed and a decomposed accent are the same text.
+    EXPECT_EQ((EngineInfo{EngineKind::fake, "Caf\u00e9", "id", {}}), (EngineInfo{EngineKind::fake, "Cafe\u0301", "id", {}}));
+    const EngineInfo changed[] = {
+        {EngineKind::fake, "Parakeet", "parakeet-tdt", {"resnet34", "r1", 256}},
+        {EngineKind::rillet, "parakeet", "parakeet-tdt", {"resnet34", "r1", 256}},
+        {EngineKind::rillet, "Parakeet", "parakeet-tdt-v3", {"resnet34", "r1", 256}},
+        {EngineKind::rillet, "Parakeet", "parakeet-tdt", {"resnet50", "r1", 256}},
+        {EngineKind::rillet, "Parakeet", "parakeet-tdt", {"resnet34", "r2", 256}},
+        {EngineKind::rillet, "Parakeet", "parakeet-tdt", {"resnet34", "r1", 512}},
+    };
+    for (const EngineInfo& other : changed) EXPECT_NE(info, other) << other.asrModelID << " " << other.embeddingModel.key();
+}
+
 // Records what the engine's defaults call, and fails on request.
 class FakeEngine : public SpeechEngine {
 public:
-    EngineKind kind() const override { return EngineKind::fake; }
+    EngineInfo info() const override { return {EngineKind::fake, "Fake", "fake-asr", EmbeddingModelID::fake()}; }
     void prepareModels(const std::function<void(const PrepareEvent&)>&, std::stop_token) override {}
     void warmUp(std::stop_token) override {
         ++warmUps;

@@ -1,0 +1,48 @@
+#include "VoxwellCore/voices/SampleOrigin.h"
+
+#include <string>
+
+#include "VoxwellCore/voices/JSONFieldReader.h"
+#include "VoxwellCore/voices/MatchPolicy.h"
+
+namespace voxwell::core {
+
+std::string_view rawValue(SampleOrigin origin) {
+    switch (origin) {
+        case SampleOrigin::named: return "named";
+        case SampleOrigin::confirmed: return "confirmed";
+        case SampleOrigin::strongMatch: return "strongMatch";
+        case SampleOrigin::addedFromRecording: return "addedFromRecording";
+        case SampleOrigin::merged: return "merged";
+        case SampleOrigin::corrected: return "corrected";
+    }
+    return "named";
+}
+
+std::optional<SampleOrigin> parseSampleOrigin(std::string_view text) {
+    for (SampleOrigin origin : allSampleOrigins) {
+        if (rawValue(origin) == text) return origin;
+    }
+    return std::nullopt;
+}
+
+mcp::JSONValue toJSON(SampleOrigin origin) { return mcp::JSONValue(rawValue(origin)); }
+
+SampleOrigin sampleOriginFromJSON(const mcp::JSONValue& value, const CodingPath& path) {
+    const std::string text = JSONFieldReader::stringAt(value, path);
+    const auto origin = parseSampleOrigin(text);
+    if (!origin) {
+        throw DecodingError::dataCorrupted(path, "Cannot initialize SampleOrigin from invalid String value " + text);
+    }
+    return *origin;
+}
+
+bool isAutomatic(SampleOrigin origin) {
+    return origin == SampleOrigin::strongMatch || origin == SampleOrigin::merged;
+}
+
+bool SampleTrust::isTrusted(SampleOrigin origin, double speechSeconds, const MatchPolicy& policy) {
+    return !isAutomatic(origin) && speechSeconds >= policy.minSampleSeconds;
+}
+
+}  // namespace voxwell::core
