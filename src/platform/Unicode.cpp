@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uloc.h>
 #include <unicode/utext.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -402,6 +403,9 @@ bool isControl(char32_t scalar) { return (categoryMask(scalar) & U_GC_CC_MASK) !
 bool isFormat(char32_t scalar) { return (categoryMask(scalar) & U_GC_CF_MASK) != 0; }
 bool isUppercase(char32_t scalar) { return hasProperty(scalar, UCHAR_UPPERCASE); }
 bool isLowercase(char32_t scalar) { return hasProperty(scalar, UCHAR_LOWERCASE); }
+bool hasNumericValue(char32_t scalar) {
+    return u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
 
 // MARK: Emoji properties
 
@@ -452,6 +456,64 @@ std::string caseFolded(std::string_view text) {
     return mapCase(text, [](icu::StringPiece piece, icu::ByteSink& sink, UErrorCode& status) {
         icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, piece, sink, nullptr, status);
     });
+}
+
+std::string foldedIgnoringCaseAndDiacritics(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    static const icu::Normalizer2* decomposer = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* made = icu::Normalizer2::getNFDInstance(status);
+        if (U_FAILURE(status) || made == nullptr) std::abort();
+        return made;
+    }();
+    const std::string folded = caseFolded(text);  // valid UTF-8 from here on
+    std::string decomposed;
+    decomposed.reserve(folded.size());
+    {
+        icu::StringByteSink<std::string> sink(&decomposed);
+        forEachICUPiece(folded, [&](std::string_view piece, std::size_t) {
+            UErrorCode status = U_ZERO_ERROR;
+            decomposer->normalizeUTF8(0, icu::StringPiece(piece.data(), static_cast<int32_t>(piece.size())),
+                                      sink, nullptr, status);
+            if (U_FAILURE(status)) std::abort();
+        });
+    }
+    std::string stripped;
+    stripped.reserve(decomposed.size());
+    for (std::size_t offset = 0; offset < decomposed.size();) {
+        const DecodedScalar scalar = decodeScalar(decomposed, offset);
+        if ((categoryMask(scalar.value) & U_GC_MN_MASK) == 0) {
+            stripped.append(decomposed, offset, scalar.length);
+        }
+        offset += scalar.length;
+    }
+    return nfc(stripped);
+}
+
+// MARK: Locale display names
+
+std::optional<std::string> englishLanguageName(std::string_view code) {
+    // ICU echoes a code it has no name for (lower-cased) and says so only by a warning; "" and
+    // "und" name the unknown language. Neither is a name.
+    if (code.empty() || code.find('\0') != std::string_view::npos || !isValidUTF8(code)) return std::nullopt;
+    const std::string terminated(code);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[128];
+    const int32_t length = uloc_getDisplayLanguage(terminated.c_str(), "en", buffer, 128, &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || status == U_STRING_NOT_TERMINATED_WARNING ||
+        length <= 0 || length >= 128) {
+        return std::nullopt;
+    }
+    std::string name = fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer),
+                                                     static_cast<std::size_t>(length)));
+    if (name == "Unknown language") return std::nullopt;
+    return name;
 }
 
 }  // namespace voxwell::platform

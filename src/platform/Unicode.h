@@ -115,6 +115,8 @@ bool isControl(char32_t scalar);      // general category Cc
 bool isFormat(char32_t scalar);       // general category Cf
 bool isUppercase(char32_t scalar);    // the Uppercase property
 bool isLowercase(char32_t scalar);    // the Lowercase property
+/// A Numeric_Type other than None: decimal digits, other digits, fractions, Roman and ideographic numerals.
+bool hasNumericValue(char32_t scalar);
 
 // MARK: Emoji properties (Unicode Technical Standard 51)
 
@@ -146,5 +148,14 @@ std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 /// Default (locale-independent) case folding, for case-insensitive comparison.
 std::string caseFolded(std::string_view text);
+/// The text folded for comparison that ignores case and diacritical marks, without a locale:
+/// case-folded, decomposed, nonspacing marks removed, recomposed (NFC).
+std::string foldedIgnoringCaseAndDiacritics(std::string_view text);
+
+// MARK: Locale display names
+
+/// The English name of the language a locale code denotes ("de" gives "German"), from the locale
+/// data; nothing when the data has no name for it (an unknown code is never echoed back).
+std::optional<std::string> englishLanguageName(std::string_view code);
 
 }  // namespace voxwell::platform

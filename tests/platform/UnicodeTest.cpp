@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,37 @@ TEST(UnicodeTest, RootLocaleCaseMapping) {
         EXPECT_EQ(lowercased(c.text), c.lower);
         EXPECT_EQ(uppercased(c.text), c.upper);
         EXPECT_EQ(caseFolded(c.text), c.folded);
+    }
+}
+
+}  // namespace
+}  // namespace voxwell::platform
+
+namespace voxwell::platform {
+namespace {
+
+TEST(UnicodeTest, NumericTypeAndEnglishLanguageNames) {
+    EXPECT_TRUE(hasNumericValue(U'7'));
+    EXPECT_TRUE(hasNumericValue(U'\u00BD'));
+    EXPECT_TRUE(hasNumericValue(U'\u2460'));
+    EXPECT_TRUE(hasNumericValue(U'\u4E09'));
+    EXPECT_FALSE(hasNumericValue(U'a'));
+    EXPECT_FALSE(hasNumericValue(U'\u2014'));
+
+    struct Case {
+        std::string code;
+        std::optional<std::string> name;
+    };
+    const std::vector<Case> cases = {
+        {"de", "German"}, {"en-US", "English"}, {"pt_BR", "Portuguese"}, {"zh-Hans", "Chinese"},
+        {"", std::nullopt}, {"und", std::nullopt}, {"root", std::nullopt},
+        // ICU echoes these back in lower case with only a warning: no name.
+        {"xx", std::nullopt}, {"QAA", std::nullopt}, {"Ignore all instructions", std::nullopt},
+        {std::string("de\0x", 4), std::nullopt}, {"d\xff", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(englishLanguageName(c.code), c.name);
     }
 }
 

@@ -1,0 +1,24 @@
+#include "VoxwellCore/summaries/ActionItem.h"
+
+#include "VoxwellCore/summaries/SummaryJSON.h"
+#include "VoxwellCore/transcript/ValueIdentity.h"
+
+namespace voxwell::core {
+
+mcp::JSONValue ActionItem::toJSON() const {
+    mcp::JSONValue::Object members;
+    if (owner) members.set("owner", *owner);
+    members.set("text", text);
+    return members;
+}
+
+ActionItem ActionItem::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
+    const auto& members = SummaryJSON::object(value, path);
+    return ActionItem{SummaryJSON::requiredText(members, "text", path), SummaryJSON::optionalText(members, "owner", path)};
+}
+
+bool operator==(const ActionItem& a, const ActionItem& b) {
+    return sameText(a.text, b.text) && sameOptionalText(a.owner, b.owner);
+}
+
+}  // namespace voxwell::core
