@@ -13,10 +13,6 @@ namespace voxwell::core {
 
 namespace {
 
-bool isSentenceTerminator(std::string_view c) {
-    return c == "." || c == "!" || c == "?" || c == "\u2026" || c == "\u3002" || c == "\uFF01" || c == "\uFF1F";
-}
-
 /// Folded ignoring case and diacritics, then only its letters and numbers, with one space wherever
 /// other characters stood between two of them. Gives the number of characters.
 std::size_t normalisedSentence(std::string_view sentence, std::string& out) {
@@ -111,9 +107,9 @@ std::optional<RepetitionGuard::Hit> RepetitionGuard::sentenceHit(std::string_vie
         if (SummaryText::isLineBreak(c)) {
             if (auto hit = endSentence(sentenceStart, i + 1)) return hit;
             sentenceStart = ++i;
-        } else if (isSentenceTerminator(c)) {
+        } else if (SummaryText::isSentenceTerminator(c)) {
             std::size_t after = i + 1;
-            while (after < characters.size() && isSentenceTerminator(characters[after])) ++after;
+            while (after < characters.size() && SummaryText::isSentenceTerminator(characters[after])) ++after;
             if (after == characters.size() || SummaryText::isWhitespace(characters[after])) {
                 if (auto hit = endSentence(sentenceStart, after)) return hit;
                 sentenceStart = after;

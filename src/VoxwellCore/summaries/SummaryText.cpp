@@ -43,6 +43,9 @@ bool isLineBreak(std::string_view c) {
 }
 bool isLetter(std::string_view c) { return !c.empty() && platform::isAlphabetic(firstOf(c)); }
 bool isNumber(std::string_view c) { return !c.empty() && platform::hasNumericValue(firstOf(c)); }
+bool isSentenceTerminator(std::string_view c) {
+    return c == "." || c == "!" || c == "?" || c == "\u2026" || c == "\u3002" || c == "\uFF01" || c == "\uFF1F";
+}
 bool isSpaceOrTab(std::string_view c) {
     if (c.empty()) return false;
     const char32_t s = firstOf(c);

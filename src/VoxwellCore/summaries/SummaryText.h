@@ -26,6 +26,8 @@ bool isLineBreak(std::string_view character);
 bool isLetter(std::string_view character);  // Alphabetic
 bool isNumber(std::string_view character);  // Numeric_Type other than None
 inline bool isLetterOrNumber(std::string_view character) { return isLetter(character) || isNumber(character); }
+/// ".", "!", "?", "…", "。", "！", "？".
+bool isSentenceTerminator(std::string_view character);
 /// Spaces and tabs: general category Zs, or U+0009.
 bool isSpaceOrTab(std::string_view character);
 

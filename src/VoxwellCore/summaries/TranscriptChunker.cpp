@@ -91,10 +91,6 @@ private:
     std::string last_;
 };
 
-bool isTerminator(std::string_view c) {
-    return c == "." || c == "!" || c == "?" || c == "\u2026" || c == "\u3002" || c == "\uFF01" || c == "\uFF1F";
-}
-
 bool isCloser(std::string_view c) {
     return c == "\"" || c == "'" || c == "\u201D" || c == "\u2019" || c == ")" || c == "]" || c == "\u00BB";
 }
@@ -221,7 +217,7 @@ std::vector<std::string> TranscriptChunker::splitSentences(std::string_view inpu
             finish(offset);
             begin = offset + c.size();
             ended = false;
-        } else if (isTerminator(c)) {
+        } else if (SummaryText::isSentenceTerminator(c)) {
             ended = true;
         } else if (!isCloser(c) && !SummaryText::isWhitespace(c)) {
             ended = false;
