@@ -60,18 +60,6 @@ std::vector<Kind> kindsOf(const ScriptedGenerator& generator) {
     return kinds;
 }
 
-/// 199 words "a001" to "a199": 995 characters, so "Ann: " and the text render in 1000.
-std::string longText(char tag, int first = 1, int last = 199) {
-    std::string text;
-    for (int i = first; i <= last; ++i) {
-        if (!text.empty()) text += ' ';
-        char word[8];
-        std::snprintf(word, sizeof word, "%c%03d", tag, i);
-        text += word;
-    }
-    return text;
-}
-
 void expectReadBack(const SummaryHost::Road& road, StoredSummary::Kind kind, const std::optional<std::string>& guidance) {
     EXPECT_EQ(road.read.kind(), kind);
     EXPECT_EQ(road.read.record(), RecordingSummary::from(road.outcome, SummaryHost::provenance(road.input, guidance)));
@@ -209,18 +197,18 @@ TEST(ChunkedSummariserRoad, ThreeChunksWithAReseedAFramedRetryAndOneCombine) {
     model.reply("**Item lists**");
 
     const SummaryHost::Road road =
-        host.drive({{"Ann", longText('a')}, {"Ben", longText('b')}, {"Ann", longText('c')}}, "en");
+        host.drive({{"Ann", SummaryHost::longText('a')}, {"Ben", SummaryHost::longText('b')}, {"Ann", SummaryHost::longText('c')}}, "en");
 
     const std::string combined = "- Ann and Ben list the a, b and c items";
     const std::string notes = SummaryPrompts::notesInstructions("en", false, std::nullopt);
     // The draft prompt is (55 + 39) / 4 = 23 tokens: room 2000 - 1000 - 23 - 200 = 777, allowance 500.
     expectCalls(model,
-                {{GenerationPurpose::notes, notes, notesHead + "Ann: " + longText('a'), 300, 0.4, 0x783f00af6a73fc4aULL},
-                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + longText('a'), 300, 0.7, 0xce9bda56051b12b3ULL},
-                 {GenerationPurpose::notes, notes, notesHead + "Ben: " + longText('b'), 300, 0.4, 0xe05efefb21a6ccebULL},
+                {{GenerationPurpose::notes, notes, notesHead + "Ann: " + SummaryHost::longText('a'), 300, 0.4, 0x783f00af6a73fc4aULL},
+                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + SummaryHost::longText('a'), 300, 0.7, 0xce9bda56051b12b3ULL},
+                 {GenerationPurpose::notes, notes, notesHead + "Ben: " + SummaryHost::longText('b'), 300, 0.4, 0xe05efefb21a6ccebULL},
                  {GenerationPurpose::notes, SummaryPrompts::notesInstructions("en", true, std::nullopt),
-                  notesHead + "Ben: " + longText('b'), 300, 0.4, 0xe05efefb21a6ccebULL},
-                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + longText('c'), 300, 0.4, 0xc47652590661e2baULL},
+                  notesHead + "Ben: " + SummaryHost::longText('b'), 300, 0.4, 0xe05efefb21a6ccebULL},
+                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + SummaryHost::longText('c'), 300, 0.4, 0xc47652590661e2baULL},
                  {GenerationPurpose::combine, SummaryPrompts::combineInstructions("en", false, std::nullopt),
                   combineHead + "- Ann lists the a items\n\n- Ben lists the b items\n\n- Ann closes with the c items",
                   300, 0.4, 0x2a8ba2ccd9eed006ULL},
@@ -261,7 +249,7 @@ TEST(ChunkedSummariserRoad, AChunkGivenUpInFramedHalvesLeavesAPartialNotesOnlyDr
     model.reply("Lists of items.");
 
     const SummaryHost::Road road =
-        host.drive({{"Ann", longText('d')}, {"Ben", longText('e')}, {"Ann", longText('f')}}, "en");
+        host.drive({{"Ann", SummaryHost::longText('d')}, {"Ben", SummaryHost::longText('e')}, {"Ann", SummaryHost::longText('f')}}, "en");
 
     // The line is refused twice, the second time framed; then it halves between words nearest its
     // middle (199 words of weight 5 give |10k - 995| = 5 at k = 99 and k = 100, the earlier wins),
@@ -270,14 +258,14 @@ TEST(ChunkedSummariserRoad, AChunkGivenUpInFramedHalvesLeavesAPartialNotesOnlyDr
     const std::string notes = SummaryPrompts::notesInstructions("en", false, std::nullopt);
     const std::string combined = "- Ann lists the d items\n- Ann closes with the f items";
     expectCalls(model,
-                {{GenerationPurpose::notes, notes, notesHead + "Ann: " + longText('d'), 300, 0.4, 0xa9851c2f533e81e6ULL},
-                 {GenerationPurpose::notes, notes, notesHead + "Ben: " + longText('e'), 300, 0.4, 0xd361b10dda42e6bcULL},
-                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + longText('e'), 300, 0.4, 0xd361b10dda42e6bcULL},
-                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + longText('e', 1, 99), 300, 0.4,
+                {{GenerationPurpose::notes, notes, notesHead + "Ann: " + SummaryHost::longText('d'), 300, 0.4, 0xa9851c2f533e81e6ULL},
+                 {GenerationPurpose::notes, notes, notesHead + "Ben: " + SummaryHost::longText('e'), 300, 0.4, 0xd361b10dda42e6bcULL},
+                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + SummaryHost::longText('e'), 300, 0.4, 0xd361b10dda42e6bcULL},
+                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + SummaryHost::longText('e', 1, 99), 300, 0.4,
                   0x718eb5393cd3d6b8ULL},
-                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + longText('e', 100, 199), 300, 0.4,
+                 {GenerationPurpose::notes, framed, notesHead + "Ben: " + SummaryHost::longText('e', 100, 199), 300, 0.4,
                   0x2fb5bd570c776a77ULL},
-                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + longText('f'), 300, 0.4, 0x624264028f125e5cULL},
+                 {GenerationPurpose::notes, notes, notesHead + "Ann: " + SummaryHost::longText('f'), 300, 0.4, 0x624264028f125e5cULL},
                  {GenerationPurpose::combine, SummaryPrompts::combineInstructions("en", false, std::nullopt),
                   combineHead + "- Ann lists the d items\n\n- Ann closes with the f items", 300, 0.4,
                   0xb46f0d5455afe263ULL},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,18 @@ struct SummaryHost {
     /// Run inside the wait; may throw or stop the run.
     std::function<void()> waitAction;
     std::vector<ChunkedSummariser::Progress> progress;
+
+    /// Words "a001" to "a199" (tag a): 995 characters, so that "Ann: " and the text render in 1000.
+    static std::string longText(char tag, int first = 1, int last = 199) {
+        std::string text;
+        for (int i = first; i <= last; ++i) {
+            if (!text.empty()) text += ' ';
+            char word[8];
+            std::snprintf(word, sizeof word, "%c%03d", tag, i);
+            text += word;
+        }
+        return text;
+    }
 
     ChunkedSummariser summariser() {
         return ChunkedSummariser(
