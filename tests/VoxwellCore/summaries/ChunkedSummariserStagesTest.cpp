@@ -111,6 +111,31 @@ TEST(ChunkedSummariserStages, NotesThatFitAloneButNotTogetherStayApart) {
     }
 }
 
+TEST(ChunkedSummariserStages, ACombineRefusedForItsLanguageMergesFramedHalvesAndNamesTheDecline) {
+    SummaryHost host;
+    ScriptedGenerator& model = longRunModel(host);
+    model.promptCounter = [](std::string_view text) -> std::int64_t {
+        return text.starts_with(draftHead) ? 2000 : ScriptedGenerator::quarterOfBytes(text);
+    };
+    model.reply("- n1");
+    model.reply("- n2");
+    model.reply("- n3");
+    model.fail(LanguageError::unsupportedLanguage());  // after answers: only this call is refused
+    model.reply("- n2 and n3");
+
+    EXPECT_EQ(host.summarise(SummaryInput::fromPairs(longPairs(3), "en")),
+              SummaryOutcome::declined(Reason::language, Method::plainText));
+
+    const auto calls = model.generations();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].request.prompt, combineHead + "- n1\n\n- n2\n\n- n3");
+    EXPECT_EQ(calls[3].request.instructions, SummaryPrompts::combineInstructions("en", false, std::nullopt));
+    // The first half is one note and needs no call; the second is merged framed.
+    EXPECT_EQ(calls[4].request.prompt, combineHead + "- n2\n\n- n3");
+    EXPECT_EQ(calls[4].request.instructions, SummaryPrompts::combineInstructions("en", true, std::nullopt));
+    EXPECT_NE(calls[4].request.sampling, calls[3].request.sampling);  // a call of its own
+}
+
 TEST(ChunkedSummariserStages, GivingUpMoreThanHalfTheTranscriptDeclines) {
     // One-word lines of 994 letters weigh 999 + 1: they cannot be halved, so a refused or empty
     // looped answer gives the chunk up at once.

@@ -187,7 +187,9 @@ ScriptedGenerator& longRunModel(SummaryHost& host) {
 TEST(ChunkedSummariserRoad, ThreeChunksWithAReseedAFramedRetryAndOneCombine) {
     SummaryHost host;
     ScriptedGenerator& model = longRunModel(host);
-    model.replyLooped("- Ann lists");
+    // The first answer streams into a third copy of one sentence, which the standard guard cuts.
+    model.replyStreamed({"Ann lists all the a items.", "Ann lists all the a items. Ann lists all the a items.",
+                         "Ann lists all the a items. Ann lists all the a items. Ann lists all the a items. More"});
     model.reply("- Ann lists the a items");
     model.fail(LanguageError::guardrail());
     model.reply("- Ben lists the b items");
