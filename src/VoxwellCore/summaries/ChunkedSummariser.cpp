@@ -14,13 +14,12 @@ namespace voxwell::core {
 
 namespace {
 
-bool isCancellation(const std::exception_ptr& error) {
+/// The host's own error as it was thrown; a cancellation as the run's `cancelled`.
+[[noreturn]] void rethrowHostError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
+        throw LanguageError::cancelled();
     }
 }
 
@@ -52,9 +51,10 @@ ChunkedSummariser::Outcome ChunkedSummariser::summarise(const SummaryInput& inpu
         return runStages(run, progress);
     } catch (const Stop& stop) {
         return Outcome::declined(stop.reason, info.supportsGuidedGeneration ? Method::structured : Method::plainText);
-    } catch (const HostFailure& failure) {
-        if (isCancellation(failure.error)) throw LanguageError::cancelled();
-        std::rethrow_exception(failure.error);
+    } catch (const GateFailure& failure) {
+        rethrowHostError(failure.error);
+    } catch (const WaitFailure& failure) {
+        rethrowHostError(failure.error);
     } catch (const CancellationError&) {
         throw LanguageError::cancelled();
     }

@@ -106,7 +106,8 @@ public:
 private:
     struct Run;
     struct Stop;
-    struct HostFailure;
+    struct GateFailure;
+    struct WaitFailure;
     struct CallOutcome;
     enum class CallKind { notes, combine, labelledDraft, title };
     struct AnswerBudget {

@@ -58,7 +58,7 @@ void ChunkedSummariser::awaitGate(Run& run) const {
     try {
         if (gate_) gate_(run.token);
     } catch (...) {
-        throw HostFailure{std::current_exception()};
+        throw GateFailure{std::current_exception()};
     }
     throwIfStopped(run.token);
 }
@@ -67,7 +67,7 @@ void ChunkedSummariser::awaitRetry(Run& run) const {
     try {
         if (wait_) wait_(retryWait, run.token);
     } catch (...) {
-        throw HostFailure{std::current_exception()};
+        throw WaitFailure{std::current_exception()};
     }
     throwIfStopped(run.token);
 }

@@ -38,8 +38,14 @@ struct ChunkedSummariser::Stop {
     DeclineReason reason;
 };
 
-/// What the host's gate or wait callback threw, carried past the model-error handling untouched.
-struct ChunkedSummariser::HostFailure {
+/// What the host's gate threw, carried past the model-error handling untouched.
+struct ChunkedSummariser::GateFailure {
+    std::exception_ptr error;
+};
+
+/// What the host's wait threw; like a gate failure, it is no model error, even when it is a
+/// LanguageError, so no stage may forgive it.
+struct ChunkedSummariser::WaitFailure {
     std::exception_ptr error;
 };
 

@@ -138,6 +138,16 @@ TEST(ChunkedSummariserFailure, TheHostsOwnErrorsReachTheCallerAsThrown) {
         EXPECT_EQ(runFailure(host), LanguageError::busy());
         EXPECT_EQ(host.generator->generations().size(), 2u);
     }
+    {
+        SCOPED_TRACE("wait at the title call");
+        SummaryHost host;
+        host.generator->reply("- Ann ships on Friday");
+        host.generator->reply(labelledUntitled);
+        host.generator->fail(LanguageError::timeout());
+        host.waitAction = [] { throw LanguageError::contextExceeded(1, 2); };
+        EXPECT_EQ(runFailure(host), LanguageError::contextExceeded(1, 2));
+        EXPECT_EQ(host.generator->generations().size(), 3u);
+    }
 }
 
 TEST(ChunkedSummariserFailure, TheTitleCallFailsTheRunOnlyWhenTheModelCannotGoOn) {

@@ -178,6 +178,22 @@ TEST(ChunkedSummariserStages, GivingUpMoreThanHalfTheTranscriptDeclines) {
     }
 }
 
+TEST(ChunkedSummariserStages, ANotesOnlyOverviewIsCutTo1200CharactersAndTrimmed) {
+    SummaryHost host;
+    // "- ", 1197 letters and a space fill the first 1200 characters; the cut is trimmed again.
+    const std::string longNote = "- " + std::string(1197, 'a') + "  \u00E9t\u00E9";
+    host.generator->reply(longNote);
+    host.generator->reply("No labels here.");
+    host.generator->reply("Notes");
+
+    const SummaryOutcome outcome = host.summarise(SummaryInput::fromPairs({{"Ann", "We ship on Friday."}}, "en"));
+
+    SummaryDraftValue draft;
+    draft.title = "Notes";
+    draft.overview = "- " + std::string(1197, 'a');
+    EXPECT_EQ(outcome, SummaryOutcome::ready(draft, Method::notesOnly, false));
+}
+
 TEST(ChunkedSummariserStages, DominantDeclineReason) {
     constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
     const struct {
