@@ -178,6 +178,92 @@ TEST(ChunkedSummariserStages, GivingUpMoreThanHalfTheTranscriptDeclines) {
     }
 }
 
+TEST(ChunkedSummariserStages, AChunkTheModelFindsTooLargeIsCutAgainOnce) {
+    const struct {
+        const char* name;
+        bool secondTooLarge;
+    } cases[] = {{"the pieces fit", false}, {"a piece is still too large", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = longRunModel(host);
+        // Both lines measure 400 tokens together and 150 alone: one chunk under 500, two under the
+        // tightened 375 (the re-cut calibrates on both lines, finds them over, and takes one each).
+        const std::string notesHead = "Take notes on this part of the conversation:\n\n";
+        model.promptCounter = [notesHead](std::string_view text) -> std::int64_t {
+            if (!text.starts_with(notesHead)) return ScriptedGenerator::quarterOfBytes(text);
+            return text.substr(notesHead.size()).find('\n') == std::string_view::npos ? 150 : 400;
+        };
+        model.fail(LanguageError::contextExceeded(1500, 1600));
+        if (c.secondTooLarge) {
+            model.fail(LanguageError::contextExceeded(1500, 1601));
+        } else {
+            model.reply("- one");
+            model.reply("- two");
+            model.reply("- one and two");
+            model.reply("TITLE: T\nOVERVIEW: O.");
+        }
+        const SummaryInput input = SummaryInput::fromPairs(
+            {{"Ann", SummaryHost::longText('a', 1, 79)}, {"Ben", SummaryHost::longText('b', 1, 79)}}, "en");
+
+        if (c.secondTooLarge) {
+            try {
+                host.summarise(input);
+                ADD_FAILURE() << "no failure";
+            } catch (const LanguageError& error) {
+                EXPECT_EQ(error, LanguageError::contextExceeded(1500, 1601));
+            }
+        } else {
+            EXPECT_EQ(host.summarise(input), SummaryOutcome::ready({"T", "O."}, Method::plainText, false));
+        }
+        const auto calls = model.generations();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].request.prompt, notesHead + "Ann: " + SummaryHost::longText('a', 1, 79) + "\nBen: " +
+                                               SummaryHost::longText('b', 1, 79));
+        EXPECT_EQ(calls[1].request.prompt, notesHead + "Ann: " + SummaryHost::longText('a', 1, 79));
+        if (!c.secondTooLarge) {
+            EXPECT_EQ(calls[2].request.prompt, notesHead + "Ben: " + SummaryHost::longText('b', 1, 79));
+        }
+        EXPECT_EQ(host.progress[1], Progress::reading(1, 1));
+    }
+}
+
+TEST(ChunkedSummariserStages, AGuidedDraftThatGivesNothingFallsBackToTheLabelledDraft) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedGenerator&)> guided;
+        bool fallsBack;
+    } cases[] = {
+        {"empty after cleaning", [](ScriptedGenerator& m) { m.replyDraft({"Title only", " \n", {"None"}}); }, true},
+        {"guardrail", [](ScriptedGenerator& m) { m.fail(LanguageError::guardrail()); }, true},
+        {"repetition", [](ScriptedGenerator& m) { m.fail(LanguageError::repetition()); }, true},
+        {"unsupported capability", [](ScriptedGenerator& m) { m.fail(LanguageError::unsupportedCapability()); }, true},
+        {"decoding", [](ScriptedGenerator& m) { m.fail(LanguageError::decoding()); }, true},
+        {"language after an answer", [](ScriptedGenerator& m) { m.fail(LanguageError::unsupportedLanguage()); }, true},
+        {"another error", [](ScriptedGenerator& m) { m.fail(LanguageError::other(5)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = *host.generator;
+        model.info.supportsGuidedGeneration = true;
+        model.reply("- Ann ships on Friday");
+        c.guided(model);
+        if (c.fallsBack) model.reply("TITLE: T\nOVERVIEW: O.");
+        const SummaryInput input = SummaryInput::fromPairs({{"Ann", "We ship on Friday."}}, "en");
+        if (c.fallsBack) {
+            EXPECT_EQ(host.summarise(input), SummaryOutcome::ready({"T", "O."}, Method::plainText, false));
+            const auto calls = model.generations();
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[2].request.purpose, GenerationPurpose::labelledText);
+            EXPECT_EQ(calls[2].request.prompt, calls[1].request.prompt);
+            EXPECT_NE(calls[2].request.sampling, calls[1].request.sampling);  // a call, and a seed, of its own
+        } else {
+            EXPECT_THROW(host.summarise(input), LanguageError);
+        }
+    }
+}
+
 TEST(ChunkedSummariserStages, ANotesOnlyOverviewIsCutTo1200CharactersAndTrimmed) {
     SummaryHost host;
     // "- ", 1197 letters and a space fill the first 1200 characters; the cut is trimmed again.
