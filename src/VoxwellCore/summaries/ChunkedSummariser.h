@@ -1,8 +1,6 @@
-// Turns one transcript into a summary draft through a language model, map-reduce fashion: notes on
-// every chunk that fits the model's context, notes combined in rounds, a draft from the notes and a
-// title when the draft has none. The app creates it with its generator and its gate and wait
-// callbacks and calls `summarise` on its own task; a summariser keeps nothing between runs, and
-// one run makes one model call at a time on the calling thread.
+// Turns one transcript into a summary draft through a language model: notes on every chunk that
+// fits the context, notes combined in rounds, a draft and, when it has none, a title. The app calls
+// `summarise` on its own task; a run makes one model call at a time on the calling thread.
 #pragma once
 
 #include <chrono>
