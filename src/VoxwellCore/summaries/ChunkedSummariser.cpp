@@ -1,0 +1,106 @@
+#include "VoxwellCore/summaries/ChunkedSummariser.h"
+
+#include <algorithm>
+
+#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/summaries/ChunkedSummariserRun.h"
+#include "VoxwellCore/summaries/SummaryPrompts.h"
+#include "VoxwellCore/summaries/TokenBudget.h"
+#include "VoxwellCore/summaries/TranscriptChunker.h"
+#include "platform/Saturating.h"
+#include "platform/Unicode.h"
+
+namespace voxwell::core {
+
+namespace {
+
+/// The host's own error as it was thrown; a cancellation as the run's `cancelled`.
+[[noreturn]] void rethrowHostError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        throw LanguageError::cancelled();
+    }
+}
+
+}  // namespace
+
+std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines) {
+    std::int64_t weight = 0;
+    for (const SummaryInput::Line& line : lines) {
+        const auto characters = static_cast<std::int64_t>(platform::graphemeCount(line.rendered()));
+        weight = platform::saturatingAdd(weight, platform::saturatingAdd(characters, 1));
+    }
+    return weight;
+}
+
+ChunkedSummariser::ChunkedSummariser(std::shared_ptr<TextGenerating> generator, Gate gate, Wait wait,
+                                     std::optional<std::string> guidance)
+    : generator_(std::move(generator)),
+      gate_(std::move(gate)),
+      wait_(std::move(wait)),
+      guidance_(SummaryPrompts::effectiveGuidance(guidance)) {}
+
+ChunkedSummariser::Outcome ChunkedSummariser::summarise(const SummaryInput& input, std::uint64_t seed,
+                                                        const ProgressHandler& progress,
+                                                        std::stop_token token) const {
+    const LanguageModelInfo info = generator_->modelInfo();
+    Run run(input, seed, info, std::move(token));
+    run.totalCharacters = std::max<std::int64_t>(weightOfLines(input.lines), 1);
+    try {
+        return runStages(run, progress);
+    } catch (const Stop& stop) {
+        return Outcome::declined(stop.reason, info.supportsGuidedGeneration ? Method::structured : Method::plainText);
+    } catch (const GateFailure& failure) {
+        rethrowHostError(failure.error);
+    } catch (const WaitFailure& failure) {
+        rethrowHostError(failure.error);
+    } catch (const CancellationError&) {
+        throw LanguageError::cancelled();
+    }
+}
+
+ChunkedSummariser::Outcome ChunkedSummariser::runStages(Run& run, const ProgressHandler& progress) const {
+    const auto send = [&](const Progress& event) {
+        if (progress) progress(event);
+    };
+    send(Progress::preparing());
+
+    const std::int64_t instructions =
+        instructionTokens(SummaryPrompts::notesInstructions(run.input.language, true, guidance_), run);
+    const TokenBudget budget(run.info.contextSize, instructions);
+    if (!budget.fitsBudget()) throw LanguageError::contextExceeded(run.info.contextSize, instructions);
+
+    TranscriptChunker chunker;
+    const std::vector<TranscriptChunk> chunks = chunker.chunk(
+        run.input.lines, budget.chunkBudget(),
+        [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
+
+    std::vector<std::string> notes;
+    const auto count = static_cast<std::int64_t>(chunks.size());
+    for (std::int64_t i = 0; i < count; ++i) {
+        send(Progress::reading(i + 1, count));
+        std::vector<std::string> taken =
+            takeNotes(chunks[static_cast<std::size_t>(i)].lines, budget.chunkBudget(), false, false, run);
+        for (std::string& note : taken) notes.push_back(std::move(note));
+    }
+    if (notes.empty()) throw LanguageError::decoding();
+
+    if (notes.size() >= 2) {
+        send(Progress::combining());
+        notes = combineRounds(std::move(notes), run);
+    }
+    send(Progress::finishing());
+
+    const AnswerBudget answer = answerBudget(notes, run);
+    if (answer.tooLong) {
+        if (notes.size() > 1) throw Stop{dominantDeclineReason(run.notCombinedBy)};
+        throw LanguageError::contextExceeded(run.info.contextSize, promptTokens(SummaryPrompts::draftPrompt(notes), run));
+    }
+
+    auto [draft, method] = writeDraft(notes, distinctSpeakers(run.input), answer.allowance, run);
+    if (!draft.title) draft.title = writeTitle(notes, run);
+    return Outcome::ready(std::move(draft), method, run.skippedCharacters > 0);
+}
+
+}  // namespace voxwell::core

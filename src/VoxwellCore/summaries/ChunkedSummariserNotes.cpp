@@ -1,0 +1,215 @@
+// The map and reduce halves of a run: notes on every chunk (halved on a loop or a refusal, cut
+// again once when the model says it does not fit, given up past that), and the notes combined in
+// rounds of groups that fit one prompt.
+
+#include <algorithm>
+
+#include "VoxwellCore/summaries/ChunkedSummariser.h"
+#include "VoxwellCore/summaries/ChunkedSummariserRun.h"
+#include "VoxwellCore/summaries/SplitWords.h"
+#include "VoxwellCore/summaries/SummaryPrompts.h"
+#include "VoxwellCore/summaries/SummaryText.h"
+#include "VoxwellCore/summaries/TokenBudget.h"
+#include "VoxwellCore/summaries/TranscriptChunker.h"
+#include "platform/Saturating.h"
+
+namespace voxwell::core {
+
+using platform::saturatingAdd;
+using platform::saturatingMultiply;
+
+namespace {
+
+RecordingSummary::DeclineReason reasonOf(const LanguageError& error) {
+    switch (error.kind()) {
+        case LanguageError::Kind::guardrail: return RecordingSummary::DeclineReason::guardrail;
+        case LanguageError::Kind::unsupportedLanguage: return RecordingSummary::DeclineReason::language;
+        default: return RecordingSummary::DeclineReason::refused;
+    }
+}
+
+std::int64_t countOf(const std::map<RecordingSummary::DeclineReason, std::int64_t>& counts,
+                     RecordingSummary::DeclineReason reason) {
+    const auto found = counts.find(reason);
+    return found == counts.end() ? 0 : found->second;
+}
+
+template <typename T>
+std::vector<T> concatenated(std::vector<T> first, std::vector<T> second) {
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    return first;
+}
+
+}  // namespace
+
+std::int64_t ChunkedSummariser::contentWordCount(std::string_view text) {
+    std::int64_t count = 0;
+    for (const std::string& word : splitWords(text)) {
+        const std::vector<std::string_view> characters = SummaryText::characters(word);
+        if (std::any_of(characters.begin(), characters.end(), SummaryText::isLetterOrNumber)) ++count;
+    }
+    return count;
+}
+
+std::optional<std::pair<std::vector<ChunkedSummariser::Line>, std::vector<ChunkedSummariser::Line>>>
+ChunkedSummariser::halveLines(const std::vector<Line>& lines) {
+    if (lines.empty()) return std::nullopt;
+    if (lines.size() == 1) {
+        auto halves = TranscriptChunker::halveLine(lines.front());
+        if (!halves) return std::nullopt;
+        return std::pair{std::vector<Line>{std::move(halves->first)}, std::vector<Line>{std::move(halves->second)}};
+    }
+    const auto k = static_cast<std::ptrdiff_t>(TranscriptChunker::balancedSplitIndex(lines));
+    return std::pair{std::vector<Line>(lines.begin(), lines.begin() + k), std::vector<Line>(lines.begin() + k, lines.end())};
+}
+
+ChunkedSummariser::DeclineReason ChunkedSummariser::dominantDeclineReason(
+    const std::map<DeclineReason, std::int64_t>& counts) {
+    std::int64_t total = 0;
+    for (const auto& [reason, count] : counts) total = saturatingAdd(total, count);
+    if (saturatingMultiply(2, countOf(counts, DeclineReason::guardrail)) > total) return DeclineReason::guardrail;
+    if (saturatingMultiply(2, countOf(counts, DeclineReason::language)) > total) return DeclineReason::language;
+    return DeclineReason::refused;
+}
+
+std::int64_t ChunkedSummariser::notesPromptTokens(const std::string& rendered, Run& run) const {
+    return promptTokens(SummaryPrompts::notesPrompt(rendered), run);
+}
+
+void ChunkedSummariser::recordSkipped(const std::vector<Line>& lines, const std::optional<LanguageError>& error,
+                                      Run& run) {
+    const std::int64_t weight = weightOfLines(lines);
+    run.skippedCharacters = saturatingAdd(run.skippedCharacters, weight);
+    const DeclineReason reason = error ? reasonOf(*error) : DeclineReason::refused;
+    run.skippedBy[reason] = saturatingAdd(run.skippedBy[reason], weight);
+    if (run.totalCharacters < saturatingMultiply(2, run.skippedCharacters)) {
+        throw Stop{dominantDeclineReason(run.skippedBy)};
+    }
+}
+
+std::vector<std::string> ChunkedSummariser::takeNotesOnHalves(
+    const std::pair<std::vector<Line>, std::vector<Line>>& halves, std::int64_t budget, bool tightened, bool framed,
+    Run& run) const {
+    std::vector<std::string> first = takeNotes(halves.first, budget, tightened, framed, run);
+    return concatenated(std::move(first), takeNotes(halves.second, budget, tightened, framed, run));
+}
+
+std::vector<std::string> ChunkedSummariser::takeNotes(const std::vector<Line>& lines, std::int64_t budget,
+                                                      bool tightened, bool framed, Run& run) const {
+    std::optional<CallOutcome> outcome;
+    try {
+        outcome = call(run, CallKind::notes, SummaryPrompts::notesPrompt(SummaryInput::render(lines)),
+                       TokenBudget(run.info.contextSize, 0).reserve(), framed);
+    } catch (const LanguageError& error) {
+        if (error.kind() != LanguageError::Kind::contextExceeded || tightened) throw;
+    }
+
+    if (!outcome) {
+        // The model found the chunk too large after all: cut it again, once, under a tighter budget.
+        const std::int64_t tighter = TokenBudget::tightened(budget);
+        TranscriptChunker chunker;
+        const std::vector<TranscriptChunk> chunks = chunker.chunk(
+            lines, tighter, [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
+        std::vector<std::string> notes;
+        for (const TranscriptChunk& chunk : chunks) {
+            notes = concatenated(std::move(notes), takeNotes(chunk.lines, tighter, true, framed, run));
+        }
+        return notes;
+    }
+
+    if (auto* text = std::get_if<CallOutcome::Text>(&outcome->value)) {
+        if (text->text.empty()) return {};
+        return {std::move(text->text)};
+    }
+    if (auto* looped = std::get_if<CallOutcome::Looped>(&outcome->value)) {
+        if (contentWordCount(looped->kept) >= loopedKeepWords) return {std::move(looped->kept)};
+        if (const auto halves = halveLines(lines)) return takeNotesOnHalves(*halves, budget, tightened, framed, run);
+        if (!looped->kept.empty()) return {std::move(looped->kept)};
+        recordSkipped(lines, std::nullopt, run);
+        return {};
+    }
+    const LanguageError& error = std::get<CallOutcome::Refused>(outcome->value).error;
+    if (!framed) {
+        if (const auto halves = halveLines(lines)) return takeNotesOnHalves(*halves, budget, tightened, true, run);
+    }
+    recordSkipped(lines, error, run);
+    return {};
+}
+
+std::vector<std::string> ChunkedSummariser::combineRounds(std::vector<std::string> notes, Run& run) const {
+    const std::int64_t instructions =
+        instructionTokens(SummaryPrompts::combineInstructions(run.input.language, true, guidance_), run);
+    const std::int64_t budget = TokenBudget(run.info.contextSize, instructions).chunkBudget();
+    if (notes.size() < 2) return notes;
+
+    for (std::int64_t round = 1;; ++round) {
+        const std::vector<std::vector<std::string>> groups = groupNotes(notes, budget, run);
+        if (round >= maxCombineRounds && groups.size() != 1) {
+            throw LanguageError::contextExceeded(budget, promptTokens(SummaryPrompts::combinePrompt(notes), run));
+        }
+        std::vector<std::string> merged;
+        for (const std::vector<std::string>& group : groups) {
+            merged = concatenated(std::move(merged), combineGroup(group, false, run));
+        }
+        if (groups.size() > 1 && merged.size() < notes.size() && merged.size() > 1) {
+            notes = std::move(merged);
+            continue;
+        }
+        return merged;
+    }
+}
+
+std::vector<std::vector<std::string>> ChunkedSummariser::groupNotes(const std::vector<std::string>& notes,
+                                                                    std::int64_t budget, Run& run) const {
+    const std::int64_t prefix = promptTokens(SummaryPrompts::combinePrompt({}), run);
+    std::vector<std::vector<std::string>> groups;
+    std::vector<std::string> current;
+    std::int64_t used = prefix;
+    for (const std::string& note : notes) {
+        const std::int64_t cost = saturatingAdd(promptTokens(note, run), 1);
+        if (!current.empty() && saturatingAdd(used, cost) > budget) {
+            groups.push_back(std::move(current));
+            current.clear();
+            used = prefix;
+        }
+        current.push_back(note);
+        used = saturatingAdd(used, cost);
+    }
+    if (!current.empty()) groups.push_back(std::move(current));
+
+    if (groups.size() == 1 && notes.size() >= 2 && promptTokens(SummaryPrompts::combinePrompt(notes), run) > budget) {
+        const auto half = static_cast<std::ptrdiff_t>(notes.size() / 2);
+        return {std::vector<std::string>(notes.begin(), notes.begin() + half),
+                std::vector<std::string>(notes.begin() + half, notes.end())};
+    }
+    return groups;
+}
+
+std::vector<std::string> ChunkedSummariser::combineGroup(const std::vector<std::string>& notes, bool framed,
+                                                         Run& run) const {
+    if (notes.size() < 2) return notes;
+    CallOutcome outcome = call(run, CallKind::combine, SummaryPrompts::combinePrompt(notes),
+                               TokenBudget(run.info.contextSize, 0).reserve(), framed);
+    if (auto* text = std::get_if<CallOutcome::Text>(&outcome.value)) {
+        if (text->text.empty()) return notes;
+        return {std::move(text->text)};
+    }
+    if (auto* looped = std::get_if<CallOutcome::Looped>(&outcome.value)) {
+        if (contentWordCount(looped->kept) >= loopedKeepWords) return {std::move(looped->kept)};
+        return combineHalves(notes, framed, run);
+    }
+    const DeclineReason reason = reasonOf(std::get<CallOutcome::Refused>(outcome.value).error);
+    run.notCombinedBy[reason] = saturatingAdd(run.notCombinedBy[reason], 1);
+    return combineHalves(notes, true, run);
+}
+
+std::vector<std::string> ChunkedSummariser::combineHalves(const std::vector<std::string>& notes, bool framed,
+                                                          Run& run) const {
+    const auto half = static_cast<std::ptrdiff_t>(notes.size() / 2);
+    std::vector<std::string> first =
+        combineGroup(std::vector<std::string>(notes.begin(), notes.begin() + half), framed, run);
+    return concatenated(std::move(first),
+                        combineGroup(std::vector<std::string>(notes.begin() + half, notes.end()), framed, run));
+}
+
+}  // namespace voxwell::core

@@ -1,0 +1,69 @@
+// The state of one summary run and the private signals of its stages; shared by the summariser's
+// stage files only. A run belongs to one call of `summarise` and is touched by that call alone.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "VoxwellCore/summaries/ChunkedSummariser.h"
+
+namespace voxwell::core {
+
+struct ChunkedSummariser::Run {
+    Run(const SummaryInput& input, std::uint64_t seed, LanguageModelInfo info, std::stop_token token)
+        : input(input), seed(seed), info(std::move(info)), token(std::move(token)) {}
+
+    const SummaryInput& input;
+    std::uint64_t seed = 0;
+    LanguageModelInfo info;
+    /// Rendered characters of every line plus one each; at least 1.
+    std::int64_t totalCharacters = 1;
+    std::int64_t skippedCharacters = 0;
+    std::map<DeclineReason, std::int64_t> skippedBy;
+    std::map<DeclineReason, std::int64_t> notCombinedBy;
+    bool answered = false;
+    std::int64_t calls = 0;
+    std::unordered_map<std::string, std::int64_t> instructionTokens;
+    std::stop_token token;
+};
+
+/// Ends the run as declined (outside the title stage).
+struct ChunkedSummariser::Stop {
+    DeclineReason reason;
+};
+
+/// What the host's gate threw, carried past the model-error handling untouched.
+struct ChunkedSummariser::GateFailure {
+    std::exception_ptr error;
+};
+
+/// What the host's wait threw; like a gate failure, it is no model error, even when it is a
+/// LanguageError, so no stage may forgive it.
+struct ChunkedSummariser::WaitFailure {
+    std::exception_ptr error;
+};
+
+/// How one notes, combine, labelled-draft or title call ended.
+struct ChunkedSummariser::CallOutcome {
+    struct Text {
+        std::string text;
+    };
+    struct Looped {
+        std::string kept;
+    };
+    struct Refused {
+        LanguageError error;
+    };
+    std::variant<Text, Looped, Refused> value;
+};
+
+/// Rendered characters (grapheme clusters of the NFC form) of the lines, plus one per line.
+std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines);
+
+}  // namespace voxwell::core

@@ -1,0 +1,429 @@
+// The stages of a summary run where the road scenarios do not reach: combine rounds that run out,
+// notes that fit alone but not together, the skip limit, the dominant reason, the answer budget,
+// and the cleaning of action owners.
+
+#include <limits>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "ScriptedGenerator.h"
+#include "SummaryHost.h"
+
+namespace voxwell::core::testing {
+namespace {
+
+using Kind = ScriptedGenerator::CallKind;
+using Progress = ChunkedSummariser::Progress;
+using Reason = RecordingSummary::DeclineReason;
+using Method = RecordingSummary::Method;
+
+const std::string combineHead = "Combine these notes, in order:\n\n";
+const std::string draftHead = "Summarise the conversation these notes were taken on:\n\n";
+
+/// Context 2000 and 1000 tokens for every instruction: chunk and combine budgets of
+/// 2000 - 1000 - 300 - 200 = 500, so each line of 1000 characters is a chunk of its own.
+ScriptedGenerator& longRunModel(SummaryHost& host) {
+    ScriptedGenerator& model = *host.generator;
+    model.info.contextSize = 2000;
+    model.instructionCounter = [](std::string_view) { return 1000; };
+    return model;
+}
+
+std::vector<SummaryInput::Pair> longPairs(int count) {
+    std::vector<SummaryInput::Pair> pairs;
+    for (int i = 0; i < count; ++i) pairs.push_back({"Ann", SummaryHost::longText(static_cast<char>('a' + i))});
+    return pairs;
+}
+
+std::vector<Progress> readingProgress(int chunks) {
+    std::vector<Progress> events{Progress::preparing()};
+    for (int i = 1; i <= chunks; ++i) events.push_back(Progress::reading(i, chunks));
+    return events;
+}
+
+TEST(ChunkedSummariserStages, SixteenNotesThatStillNeedTwoGroupsInRoundFour) {
+    SummaryHost host;
+    ScriptedGenerator& model = longRunModel(host);
+    // A note costs 200 + 1 against the prefix of 8, so a group holds two notes (8 + 402 <= 500);
+    // the whole prompt of the last two counts 600.
+    model.promptCounter = [](std::string_view text) -> std::int64_t {
+        if (text == combineHead) return 8;
+        if (text.starts_with(combineHead)) return 600;
+        if (text.starts_with("- ")) return 200;
+        return ScriptedGenerator::quarterOfBytes(text);
+    };
+    for (int i = 0; i < 16; ++i) model.reply("- note");
+    for (int i = 0; i < 8 + 4 + 2; ++i) model.reply("- merged");
+
+    try {
+        host.summarise(SummaryInput::fromPairs(longPairs(16), "en"));
+        ADD_FAILURE() << "no failure";
+    } catch (const LanguageError& error) {
+        EXPECT_EQ(error, LanguageError::contextExceeded(500, 600));
+    }
+    const auto calls = model.generations();
+    ASSERT_EQ(calls.size(), 30u);
+    for (std::size_t i = 16; i < 30; ++i) {
+        EXPECT_EQ(calls[i].request.purpose, GenerationPurpose::combine);
+        EXPECT_EQ(calls[i].request.prompt, combineHead + (i < 24 ? "- note\n\n- note" : "- merged\n\n- merged"));
+    }
+    std::vector<Progress> progress = readingProgress(16);
+    progress.push_back(Progress::combining());
+    EXPECT_EQ(host.progress, progress);
+}
+
+TEST(ChunkedSummariserStages, NotesThatFitAloneButNotTogetherStayApart) {
+    const struct {
+        const char* name;
+        std::int64_t draftPromptTokens;
+        std::optional<SummaryOutcome> outcome;
+    } cases[] = {
+        {"draft from both notes", 18, SummaryOutcome::ready({"T", "O."}, Method::plainText, false)},
+        // 2000 - 1000 - 600 - 200 = 200 tokens of room: too little, and no combine call was refused.
+        {"too long for a draft", 600, SummaryOutcome::declined(Reason::refused, Method::plainText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = longRunModel(host);
+        const std::int64_t draftTokens = c.draftPromptTokens;
+        model.promptCounter = [draftTokens](std::string_view text) -> std::int64_t {
+            if (text == combineHead) return 8;
+            if (text.starts_with(combineHead)) return 600;
+            if (text.starts_with(draftHead)) return draftTokens;
+            if (text.starts_with("- ")) return 10;
+            return ScriptedGenerator::quarterOfBytes(text);
+        };
+        model.reply("- first");
+        model.reply("- second");
+        if (c.draftPromptTokens < 600) model.reply("TITLE: T\nOVERVIEW: O.");
+
+        EXPECT_EQ(host.summarise(SummaryInput::fromPairs(longPairs(2), "en")), c.outcome);
+
+        const auto calls = model.generations();
+        ASSERT_GE(calls.size(), 2u);
+        for (const auto& call : calls) EXPECT_NE(call.request.purpose, GenerationPurpose::combine);
+        if (calls.size() == 3) {
+            EXPECT_EQ(calls[2].request.prompt, draftHead + "- first\n\n- second");
+        }
+        EXPECT_EQ(host.progress.back(), Progress::finishing());
+    }
+}
+
+TEST(ChunkedSummariserStages, ACombineRefusedForItsLanguageMergesFramedHalvesAndNamesTheDecline) {
+    SummaryHost host;
+    ScriptedGenerator& model = longRunModel(host);
+    model.promptCounter = [](std::string_view text) -> std::int64_t {
+        return text.starts_with(draftHead) ? 2000 : ScriptedGenerator::quarterOfBytes(text);
+    };
+    model.reply("- n1");
+    model.reply("- n2");
+    model.reply("- n3");
+    model.fail(LanguageError::unsupportedLanguage());  // after answers: only this call is refused
+    model.reply("- n2 and n3");
+
+    EXPECT_EQ(host.summarise(SummaryInput::fromPairs(longPairs(3), "en")),
+              SummaryOutcome::declined(Reason::language, Method::plainText));
+
+    const auto calls = model.generations();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].request.prompt, combineHead + "- n1\n\n- n2\n\n- n3");
+    EXPECT_EQ(calls[3].request.instructions, SummaryPrompts::combineInstructions("en", false, std::nullopt));
+    // The first half is one note and needs no call; the second is merged framed.
+    EXPECT_EQ(calls[4].request.prompt, combineHead + "- n2\n\n- n3");
+    EXPECT_EQ(calls[4].request.instructions, SummaryPrompts::combineInstructions("en", true, std::nullopt));
+    EXPECT_NE(calls[4].request.sampling, calls[3].request.sampling);  // a call of its own
+}
+
+TEST(ChunkedSummariserStages, GivingUpMoreThanHalfTheTranscriptDeclines) {
+    // One-word lines of 994 letters weigh 999 + 1: they cannot be halved, so a refused or empty
+    // looped answer gives the chunk up at once.
+    const std::string word(994, 'x');
+    const auto guardrail = [](ScriptedGenerator& model) {
+        model.fail(LanguageError::guardrail());
+        model.fail(LanguageError::guardrail());  // the framed retry
+    };
+    const auto emptyLoop = [](ScriptedGenerator& model) {
+        model.fail(LanguageError::repetition());
+        model.fail(LanguageError::repetition());  // the reseeded retry
+    };
+    const auto answer = [](ScriptedGenerator& model) { model.reply("- fine"); };
+    const struct {
+        const char* name;
+        std::vector<std::function<void(ScriptedGenerator&)>> chunks;
+        SummaryOutcome outcome;
+    } cases[] = {
+        {"exactly half", {guardrail, answer}, SummaryOutcome::ready({"T", "O."}, Method::plainText, true)},
+        {"two of three, a tie of reasons", {guardrail, emptyLoop},
+         SummaryOutcome::declined(Reason::refused, Method::plainText)},
+        {"two of three, one reason", {guardrail, guardrail}, SummaryOutcome::declined(Reason::guardrail, Method::plainText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = longRunModel(host);
+        for (const auto& script : c.chunks) script(model);
+        const bool declines = std::holds_alternative<SummaryOutcome::Declined>(c.outcome.value);
+        if (!declines) model.reply("TITLE: T\nOVERVIEW: O.");
+        const int lines = declines ? 3 : 2;
+        std::vector<SummaryInput::Pair> pairs(static_cast<std::size_t>(lines), {"Ann", word});
+
+        EXPECT_EQ(host.summarise(SummaryInput::fromPairs(pairs, "en")), c.outcome);
+        if (declines) {
+            std::vector<Progress> progress = readingProgress(3);
+            progress.pop_back();  // the run stops in the second chunk
+            EXPECT_EQ(host.progress, progress);
+        }
+    }
+}
+
+TEST(ChunkedSummariserStages, AChunkTheModelFindsTooLargeIsCutAgainOnce) {
+    const struct {
+        const char* name;
+        bool secondTooLarge;
+    } cases[] = {{"the pieces fit", false}, {"a piece is still too large", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = longRunModel(host);
+        // Both lines measure 400 tokens together and 150 alone: one chunk under 500, two under the
+        // tightened 375 (the re-cut calibrates on both lines, finds them over, and takes one each).
+        const std::string notesHead = "Take notes on this part of the conversation:\n\n";
+        model.promptCounter = [notesHead](std::string_view text) -> std::int64_t {
+            if (!text.starts_with(notesHead)) return ScriptedGenerator::quarterOfBytes(text);
+            return text.substr(notesHead.size()).find('\n') == std::string_view::npos ? 150 : 400;
+        };
+        model.fail(LanguageError::contextExceeded(1500, 1600));
+        if (c.secondTooLarge) {
+            model.fail(LanguageError::contextExceeded(1500, 1601));
+        } else {
+            model.reply("- one");
+            model.reply("- two");
+            model.reply("- one and two");
+            model.reply("TITLE: T\nOVERVIEW: O.");
+        }
+        const SummaryInput input = SummaryInput::fromPairs(
+            {{"Ann", SummaryHost::longText('a', 1, 79)}, {"Ben", SummaryHost::longText('b', 1, 79)}}, "en");
+
+        if (c.secondTooLarge) {
+            try {
+                host.summarise(input);
+                ADD_FAILURE() << "no failure";
+            } catch (const LanguageError& error) {
+                EXPECT_EQ(error, LanguageError::contextExceeded(1500, 1601));
+            }
+        } else {
+            EXPECT_EQ(host.summarise(input), SummaryOutcome::ready({"T", "O."}, Method::plainText, false));
+        }
+        const auto calls = model.generations();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].request.prompt, notesHead + "Ann: " + SummaryHost::longText('a', 1, 79) + "\nBen: " +
+                                               SummaryHost::longText('b', 1, 79));
+        EXPECT_EQ(calls[1].request.prompt, notesHead + "Ann: " + SummaryHost::longText('a', 1, 79));
+        if (!c.secondTooLarge) {
+            EXPECT_EQ(calls[2].request.prompt, notesHead + "Ben: " + SummaryHost::longText('b', 1, 79));
+        }
+        EXPECT_EQ(host.progress[1], Progress::reading(1, 1));
+    }
+}
+
+TEST(ChunkedSummariserStages, AGuidedDraftThatGivesNothingFallsBackToTheLabelledDraft) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedGenerator&)> guided;
+        bool fallsBack;
+    } cases[] = {
+        {"empty after cleaning", [](ScriptedGenerator& m) { m.replyDraft({"Title only", " \n", {"None"}}); }, true},
+        {"guardrail", [](ScriptedGenerator& m) { m.fail(LanguageError::guardrail()); }, true},
+        {"repetition", [](ScriptedGenerator& m) { m.fail(LanguageError::repetition()); }, true},
+        {"unsupported capability", [](ScriptedGenerator& m) { m.fail(LanguageError::unsupportedCapability()); }, true},
+        {"decoding", [](ScriptedGenerator& m) { m.fail(LanguageError::decoding()); }, true},
+        {"language after an answer", [](ScriptedGenerator& m) { m.fail(LanguageError::unsupportedLanguage()); }, true},
+        {"another error", [](ScriptedGenerator& m) { m.fail(LanguageError::other(5)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = *host.generator;
+        model.info.supportsGuidedGeneration = true;
+        model.reply("- Ann ships on Friday");
+        c.guided(model);
+        if (c.fallsBack) model.reply("TITLE: T\nOVERVIEW: O.");
+        const SummaryInput input = SummaryInput::fromPairs({{"Ann", "We ship on Friday."}}, "en");
+        if (c.fallsBack) {
+            EXPECT_EQ(host.summarise(input), SummaryOutcome::ready({"T", "O."}, Method::plainText, false));
+            const auto calls = model.generations();
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[2].request.purpose, GenerationPurpose::labelledText);
+            EXPECT_EQ(calls[2].request.prompt, calls[1].request.prompt);
+            EXPECT_NE(calls[2].request.sampling, calls[1].request.sampling);  // a call, and a seed, of its own
+        } else {
+            EXPECT_THROW(host.summarise(input), LanguageError);
+        }
+    }
+}
+
+TEST(ChunkedSummariserStages, ANotesOnlyOverviewIsCutTo1200CharactersAndTrimmed) {
+    SummaryHost host;
+    // "- ", 1197 letters and a space fill the first 1200 characters; the cut is trimmed again.
+    const std::string longNote = "- " + std::string(1197, 'a') + "  \u00E9t\u00E9";
+    host.generator->reply(longNote);
+    host.generator->reply("No labels here.");
+    host.generator->reply("Notes");
+
+    const SummaryOutcome outcome = host.summarise(SummaryInput::fromPairs({{"Ann", "We ship on Friday."}}, "en"));
+
+    SummaryDraftValue draft;
+    draft.title = "Notes";
+    draft.overview = "- " + std::string(1197, 'a');
+    EXPECT_EQ(outcome, SummaryOutcome::ready(draft, Method::notesOnly, false));
+}
+
+TEST(ChunkedSummariserStages, DominantDeclineReason) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::map<Reason, std::int64_t> counts;
+        Reason expected;
+    } cases[] = {
+        {{}, Reason::refused},
+        {{{Reason::guardrail, 50}, {Reason::refused, 50}}, Reason::refused},
+        {{{Reason::language, 51}, {Reason::refused, 49}}, Reason::language},
+        {{{Reason::guardrail, 51}, {Reason::language, 49}}, Reason::guardrail},
+        {{{Reason::guardrail, 1}}, Reason::guardrail},
+        {{{Reason::guardrail, max}, {Reason::language, max}}, Reason::refused},  // the sum saturates
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChunkedSummariser::dominantDeclineReason(c.counts), c.expected);
+    }
+}
+
+TEST(ChunkedSummariserStages, AnswerBudget) {
+    const std::string labelled = SummaryPrompts::labelledDraftInstructions("en", true, std::nullopt);
+    const std::string guided = SummaryPrompts::guidedDraftInstructions("en", false, std::nullopt);
+    const struct {
+        const char* name;
+        std::int64_t context;
+        bool guided;
+        std::int64_t labelledTokens;
+        std::int64_t guidedTokens;
+        std::int64_t promptTokens;
+        std::optional<std::int64_t> allowance;  // nothing: too long for a draft
+    } cases[] = {
+        // 4096 - 1500 - 2000 - 409 = 187, below 300.
+        {"too long", 4096, false, 1500, 0, 2000, std::nullopt},
+        // 4096 - 1500 - 1800 - 409 = 387, below 4096 / 4.
+        {"room", 4096, false, 1500, 0, 1800, 387},
+        // 2000 - 1000 - 100 - 200 = 700, above the 500 of a small context.
+        {"small context", 2000, false, 1000, 0, 100, 500},
+        // 8192 - 2273 - 100 - 819 = 5000, above the 1200 at most.
+        {"large context", 8192, false, 2273, 0, 100, 1200},
+        // The guided instructions are the larger: 4096 - 1500 - 1800 - 409 = 387.
+        {"guided instructions count", 4096, true, 100, 1500, 1800, 387},
+        {"labelled instructions count for a guided model", 4096, true, 1500, 100, 1800, 387},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = *host.generator;
+        model.info.contextSize = c.context;
+        model.info.supportsGuidedGeneration = c.guided;
+        model.instructionCounter = [&](std::string_view text) -> std::int64_t {
+            if (text == labelled) return c.labelledTokens;
+            if (text == guided) return c.guidedTokens;
+            return 100;
+        };
+        const std::int64_t promptTokens = c.promptTokens;
+        model.promptCounter = [promptTokens](std::string_view text) -> std::int64_t {
+            return text.starts_with(draftHead) ? promptTokens : ScriptedGenerator::quarterOfBytes(text);
+        };
+        model.reply("- Ann ships on Friday");
+        if (c.allowance && c.guided) model.replyDraft({"T", "O."});
+        if (c.allowance && !c.guided) model.reply("TITLE: T\nOVERVIEW: O.");
+
+        const SummaryInput input = SummaryInput::fromPairs({{"Ann", "We ship on Friday."}}, "en");
+        if (!c.allowance) {
+            try {
+                host.summarise(input);
+                ADD_FAILURE() << "no failure";
+            } catch (const LanguageError& error) {
+                EXPECT_EQ(error, LanguageError::contextExceeded(c.context, c.promptTokens));
+            }
+            EXPECT_EQ(model.generations().size(), 1u);
+            continue;
+        }
+        host.summarise(input);
+        const auto calls = model.generations();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].request.maxResponseTokens, c.allowance);
+        EXPECT_EQ(calls[1].kind, c.guided ? Kind::generateDraft : Kind::generate);
+        if (!c.guided) {
+            EXPECT_EQ(model.count(Kind::instructionCount), 2u);  // guided instructions never counted
+        }
+    }
+}
+
+TEST(ChunkedSummariserStages, ActionGroupsTakeTheSpeakersOwnSpelling) {
+    const std::vector<std::string> speakers{"Ann", "Jos\u00E9 N\u00FA\u00F1ez", "Ben"};
+    const struct {
+        const char* name;
+        ActionItemGroup group;
+        ActionItemGroup expected;
+    } cases[] = {
+        {"a bold upper-case speaker title owns the ownerless items",
+         {"**ANN**", {{"send the deck", std::nullopt}, {"Ben: book a room", std::nullopt}}},
+         {"Ann", {{"send the deck", "Ann"}, {"book a room", "Ben"}}}},
+        {"with one item left the title goes and the owner stays",
+         {"**ANN**", {{"send the deck", std::nullopt}, {"None", std::nullopt}, {"  ", std::nullopt}}},
+         {std::nullopt, {{"send the deck", "Ann"}}}},
+        {"a name folded for case and accents", {std::nullopt, {{"jose nunez: fix the bug", std::nullopt}}},
+         {std::nullopt, {{"fix the bug", "Jos\u00E9 N\u00FA\u00F1ez"}}}},
+        {"a placeholder owner", {std::nullopt, {{"someone: buy tape", std::nullopt}}},
+         {std::nullopt, {{"buy tape", std::nullopt}}}},
+        {"other words before a colon", {std::nullopt, {{"Marketing team: draft the post", std::nullopt}}},
+         {std::nullopt, {{"Marketing team: draft the post", std::nullopt}}}},
+        {"a colon with nothing after it", {std::nullopt, {{"Ann: **", std::nullopt}}},
+         {std::nullopt, {{"Ann: **", std::nullopt}}}},
+        {"an owner who is nobody here", {std::nullopt, {{"call movers", "Carl"}}},
+         {std::nullopt, {{"call movers", std::nullopt}}}},
+        {"an owner in markup and another case", {std::nullopt, {{" call movers ", " **ben** "}}},
+         {std::nullopt, {{"call movers", "Ben"}}}},
+        {"a blank owner reads the text", {std::nullopt, {{"Ben: call movers", " \t"}}},
+         {std::nullopt, {{"call movers", "Ben"}}}},
+        {"a title that names nobody", {"  Next steps ", {{"a", std::nullopt}, {"b", "Ann"}}},
+         {"Next steps", {{"a", std::nullopt}, {"b", "Ann"}}}},
+        {"a title that says nothing", {"None.", {{"a", std::nullopt}, {"b", std::nullopt}}},
+         {std::nullopt, {{"a", std::nullopt}, {"b", std::nullopt}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChunkedSummariser::cleanActionGroup(c.group, speakers), c.expected);
+    }
+}
+
+TEST(ChunkedSummariserStages, DistinctSpeakersInOrderOfFirstAppearance) {
+    const SummaryInput input{{{"Ann", "a"}, {"Jos\u00E9", "b"}, {"ann", "c"}, {"Jose\u0301", "d"}, {"Ann", "e"}},
+                             std::nullopt};
+    EXPECT_EQ(ChunkedSummariser::distinctSpeakers(input), (std::vector<std::string>{"Ann", "Jos\u00E9", "ann"}));
+}
+
+TEST(ChunkedSummariserStages, ContentWordsAndHalves) {
+    EXPECT_EQ(ChunkedSummariser::contentWordCount("\u2014 42 \u2026 ok"), 2);
+    EXPECT_EQ(ChunkedSummariser::contentWordCount(" \n "), 0);
+
+    using Line = SummaryInput::Line;
+    EXPECT_EQ(ChunkedSummariser::halveLines({}), std::nullopt);
+    EXPECT_EQ(ChunkedSummariser::halveLines({{"Ann", "word"}}), std::nullopt);
+    const auto sentences = ChunkedSummariser::halveLines({{"Ann", "A. B. C."}});
+    ASSERT_TRUE(sentences);
+    EXPECT_EQ(sentences->first, (std::vector<Line>{{"Ann", "A."}}));
+    EXPECT_EQ(sentences->second, (std::vector<Line>{{"Ann", "B. C."}}));
+    // Weights 10, 10 and 10 ("A: " and 6 letters, plus one): the earlier of two equal splits.
+    const auto lines = ChunkedSummariser::halveLines({{"A", "aaaaaa"}, {"B", "bbbbbb"}, {"C", "cccccc"}});
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->first.size(), 1u);
+    EXPECT_EQ(lines->second.size(), 2u);
+}
+
+}  // namespace
+}  // namespace voxwell::core::testing
