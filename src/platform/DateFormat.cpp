@@ -1,5 +1,7 @@
 #include "platform/DateFormat.h"
 
+#include "platform/HostTimeZone.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -75,6 +77,10 @@ icu::Locale makeLocale(const DateSettings& settings) {
 }
 
 std::unique_ptr<icu::TimeZone> makeTimeZone(const DateSettings& settings) {
+    if (isHostRuleZoneID(settings.timeZoneID)) {
+        if (auto zone = hostRuleTimeZone(settings.timeZoneID)) return zone;
+        throw DateFormatError("unknown time zone: " + settings.timeZoneID);
+    }
     // ICU answers an unknown id with the "Etc/Unknown" zone (GMT) rather than an error.
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(settings.timeZoneID)));
     icu::UnicodeString id;

@@ -17,7 +17,8 @@ namespace voxwell::platform {
 struct DateSettings {
     /// A locale id such as "en_GB" or "de-CH".
     std::string localeID;
-    /// A time-zone id such as "Europe/London", "UTC" or "GMT+02:00".
+    /// A time-zone id such as "Europe/London", "UTC" or "GMT+02:00", or the host's rule id that
+    /// currentDateSettings gives for a POSIX TZ rule.
     std::string timeZoneID;
     /// A CLDR calendar type such as "gregorian" or "japanese"; empty takes the locale's own.
     std::string calendarID = "gregorian";

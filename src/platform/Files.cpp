@@ -75,6 +75,14 @@ std::error_code FileHandle::writeAll(ByteView bytes) noexcept {
     return {};
 }
 
+std::error_code FileHandle::sync() noexcept {
+    if (!isOpen()) return posixError(EBADF);
+    while (::fsync(descriptor_) != 0) {
+        if (errno != EINTR) return lastPosixError();
+    }
+    return {};
+}
+
 std::error_code FileHandle::close() noexcept {
     if (!isOpen()) return {};
     const int descriptor = descriptor_;
@@ -82,6 +90,13 @@ std::error_code FileHandle::close() noexcept {
     // Linux releases the descriptor even when close reports EINTR, so it is never retried.
     if (::close(descriptor) != 0 && errno != EINTR) return lastPosixError();
     return {};
+}
+
+std::error_code syncDirectory(const std::filesystem::path& path) noexcept {
+    FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) return lastPosixError();
+    if (const std::error_code error = folder.sync()) return error;
+    return folder.close();
 }
 
 FileHandle createExclusive(const std::filesystem::path& path, mode_t mode, std::error_code& error) noexcept {

@@ -38,6 +38,8 @@ public:
     int descriptor() const noexcept { return descriptor_; }
     /// Writes every byte, going on after short writes and interrupted calls.
     std::error_code writeAll(ByteView bytes) noexcept;
+    /// fsync(2): the bytes written so far are on the disk when it succeeds.
+    std::error_code sync() noexcept;
     /// Closes now and tells whether that failed (the destructor closes without telling).
     std::error_code close() noexcept;
 
@@ -57,6 +59,9 @@ std::error_code touchFile(const std::filesystem::path& path, mode_t mode) noexce
 /// longer, EISDIR for a folder, EINVAL for another kind of file (such as a pipe, never waited on).
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes,
                                     std::error_code& error);
+
+/// fsync(2) of a folder: the names created, renamed or removed in it so far are on the disk.
+std::error_code syncDirectory(const std::filesystem::path& path) noexcept;
 
 /// link(2): a second name for `existing`; fails with EEXIST when `newPath` exists.
 std::error_code linkFile(const std::filesystem::path& existing, const std::filesystem::path& newPath) noexcept;

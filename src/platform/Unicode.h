@@ -62,6 +62,7 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 int compareNFC(std::string_view a, std::string_view b);
 /// A strict weak order for sorting by compareNFC.
 struct NFCLess {
+    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return compareNFC(a, b) < 0; }
 };
 

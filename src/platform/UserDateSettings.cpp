@@ -1,10 +1,8 @@
 #include "platform/UserDateSettings.h"
 
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include "platform/HostTimeZone.h"
 
-#include <memory>
+#include <unicode/locid.h>
 
 namespace voxwell::platform {
 
@@ -12,14 +10,9 @@ DateSettings currentDateSettings() {
     DateSettings settings;
     const icu::Locale& locale = icu::Locale::getDefault();
     settings.localeID = locale.isBogus() || locale.getName()[0] == '\0' ? "en_US_POSIX" : locale.getName();
-
-    // The host's zone as it is now, not ICU's cached default (which a test may have set).
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
-    if (zone) zone->getID(id);
-    std::string text;
-    id.toUTF8String(text);
-    settings.timeZoneID = text.empty() || text == "Etc/Unknown" ? "UTC" : text;
+    // The zone as the C library resolves it now, not ICU's guess from TZ (which reads POSIX rules
+    // such as "GMT+5" with the opposite sign, or not at all) nor its cached default.
+    settings.timeZoneID = hostTimeZoneID();
     return settings;
 }
 

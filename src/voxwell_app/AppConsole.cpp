@@ -2,10 +2,13 @@
 
 #include "VoxwellMCP/helper/RandomToken.h"
 #include "VoxwellMCP/service/ClientSetup.h"
+#include "VoxwellMCP/service/HelperProblem.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -39,6 +42,18 @@ std::string digitsOf(std::string_view code) {
     return digits;
 }
 
+/// A leading "~/" names the home folder, as a shell would read it: $HOME, else the user database.
+std::filesystem::path expandHome(std::string_view path) {
+    if (path != "~" && !path.starts_with("~/")) return std::filesystem::path(path);
+    const char* home = std::getenv("HOME");
+    const std::string folder = home && *home ? std::string(home) : platform::homeDirectory().string();
+    return std::filesystem::path(folder + std::string(path.substr(1)));
+}
+
+constexpr std::string_view notForClaudeDesktop =
+    "Claude Desktop can't use the helper at this location: its path is not valid UTF-8, and Claude "
+    "Desktop's settings can only name UTF-8 paths. Move the app to a folder with a UTF-8 name.";
+
 std::string isoDate(platform::Instant instant) {
     return platform::DateFormat::format(instant, "yyyy-MM-dd'T'HH:mm:ssXXX", {"en_US_POSIX", "UTC"});
 }
@@ -46,7 +61,12 @@ std::string isoDate(platform::Instant instant) {
 }  // namespace
 
 AppConsole::AppConsole(AppService& service, StateFolder& state, AppLocation location, std::ostream& out, Clock now)
-    : service_(service), state_(state), location_(std::move(location)), out_(out), now_(std::move(now)) {}
+    : service_(service),
+      state_(state),
+      location_(std::move(location)),
+      out_(out),
+      now_(std::move(now)),
+      stored_(service_.registry().allowed()) {}
 
 void AppConsole::say(std::string_view line) {
     const std::lock_guard lock(output_);
@@ -92,8 +112,7 @@ void AppConsole::changed(mcp::PairingChange change) {
             return;
         }
         case mcp::PairingChange::allowedByTicket:
-            say("a Claude app was allowed with a setup ticket");
-            saveClients();
+            if (saveClients()) say("a Claude app was allowed with a setup ticket");
             return;
         case mcp::PairingChange::updated:
             saveClients();
@@ -101,12 +120,34 @@ void AppConsole::changed(mcp::PairingChange change) {
     }
 }
 
-void AppConsole::saveClients() {
-    try {
-        state_.saveAllowedClients(service_.registry().allowed());
-    } catch (const StateFolderError& error) {
-        say(std::string("could not save the allowed clients: ") + error.what());
+bool AppConsole::saveClients() {
+    std::vector<mcp::AllowedClient> unsaved;
+    {
+        const std::lock_guard lock(saving_);
+        std::vector<mcp::AllowedClient> current = service_.registry().allowed();
+        try {
+            state_.saveAllowedClients(current);
+            stored_ = std::move(current);
+            return true;
+        } catch (const StateFolderError& error) {
+            say(std::string("could not save the allowed clients: ") + error.what());
+        }
+        for (mcp::AllowedClient& client : current) {
+            if (std::find(stored_.begin(), stored_.end(), client) == stored_.end()) unsaved.push_back(std::move(client));
+        }
     }
+    // Removing reports a change, which saves again: so it runs with no lock of ours held.
+    for (const mcp::AllowedClient& client : unsaved) {
+        if (service_.registry().remove(client.id)) say(client.name + " is not allowed, as it could not be saved");
+    }
+    return false;
+}
+
+bool AppConsole::isAllowed(const mcp::PendingRequest& request) {
+    const auto clients = service_.registry().allowed();
+    return std::any_of(clients.begin(), clients.end(), [&](const mcp::AllowedClient& client) {
+        return client.id == request.id && client.publicKey == request.publicKey && client.pairing == request.pairing;
+    });
 }
 
 void AppConsole::ticket() {
@@ -119,8 +160,19 @@ void AppConsole::setup() {
     const mcp::ClientSetup setup(location_.helper.string(), location_.version, std::nullopt);
     say("Claude Code, in a terminal:");
     say(setup.claudeCodeCommand());
+    if (!desktopCanUseHelper()) {
+        say(notForClaudeDesktop);
+        return;
+    }
     say("Claude Desktop, inside \"mcpServers\" of claude_desktop_config.json:");
     say(setup.claudeDesktopSnippet());
+}
+
+bool AppConsole::desktopCanUseHelper() const {
+    // Only this problem stops the stand-in: it runs from no Applications folder, and a missing
+    // helper shows when the command is used.
+    return mcp::detectHelperProblem(location_.helper.string(), true, platform::homeDirectory().string()) !=
+           mcp::HelperProblem::notUTF8;
 }
 
 void AppConsole::bundle(std::string_view path) {
@@ -128,7 +180,11 @@ void AppConsole::bundle(std::string_view path) {
         say("usage: bundle <path>");
         return;
     }
-    const std::filesystem::path target(path);
+    if (!desktopCanUseHelper()) {
+        say(notForClaudeDesktop);
+        return;
+    }
+    const std::filesystem::path target = expandHome(path);
     const platform::Bytes archive =
         mcp::ClientSetup(location_.helper.string(), location_.version, std::nullopt).bundleArchive(now_());
     const std::filesystem::path temporary =
@@ -164,7 +220,9 @@ void AppConsole::decide(std::string_view code, bool allow) {
         if (digits.empty() || digitsOf(request.code) != digits) continue;
         const bool done = allow ? service_.registry().allow(request.id, now) : service_.registry().deny(request.id, now);
         if (done) {
-            say((allow ? "allowed " : "denied ") + request.name);
+            // An allowed client that could not be saved was removed again, and said so.
+            if (!allow) say("denied " + request.name);
+            else if (isAllowed(request)) say("allowed " + request.name);
             return;
         }
     }

@@ -29,6 +29,8 @@ public:
     /// Runs one command line; false for "quit".
     bool execute(std::string_view line);
     /// What the registry reports: a new request is shown, a change of the allowed list is saved.
+    /// A client allowed since the last save that could not be saved is removed again, so that no
+    /// Claude app is told it may read what the next start would refuse.
     void changed(mcp::PairingChange change);
     /// One line of output, written whole.
     void say(std::string_view line);
@@ -36,13 +38,17 @@ public:
 private:
     void ticket();
     void setup();
+    /// A leading "~/" of the path is the home folder.
     void bundle(std::string_view path);
+    bool desktopCanUseHelper() const;
     void pending();
     void decide(std::string_view code, bool allow);
     void clients();
     void remove(std::string_view id);
     void sharing(std::string_view value);
-    void saveClients();
+    /// False when the list could not be saved (and what it newly allowed was removed again).
+    bool saveClients();
+    bool isAllowed(const mcp::PendingRequest& request);
 
     AppService& service_;
     StateFolder& state_;
@@ -52,6 +58,8 @@ private:
     std::mutex output_;
     std::mutex shownMutex_;
     std::set<std::string> shown_;  // pairing ids of the requests already shown
+    std::mutex saving_;
+    std::vector<mcp::AllowedClient> stored_;  // guarded by saving_: the list as it is on the disk
 };
 
 }  // namespace voxwell::app

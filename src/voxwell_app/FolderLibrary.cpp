@@ -16,8 +16,8 @@ namespace {
 // Generous for an hour-long transcript with word timings.
 constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
 
-std::map<std::string, mcp::MCPSpeaker> speakerTable(const mcp::MCPRecordingSummary& summary) {
-    std::map<std::string, mcp::MCPSpeaker> table;
+mcp::Snippet::SpeakerTable speakerTable(const mcp::MCPRecordingSummary& summary) {
+    mcp::Snippet::SpeakerTable table;
     for (const mcp::MCPSpeaker& speaker : summary.speakers) table.emplace(speaker.key, speaker);
     return table;
 }

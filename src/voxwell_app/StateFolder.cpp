@@ -50,18 +50,22 @@ std::optional<std::string> StateFolder::read(const std::string& name) {
 
 void StateFolder::write(const std::string& name, std::string_view bytes) {
     const std::lock_guard lock(writing_);
-    // A fresh file of the final mode, renamed over the old one: a reader never sees half a file.
+    // A fresh file of the final mode, on the disk before it is renamed over the old one, and the
+    // rename on the disk before the save counts: a reader never sees half a file, and a save that
+    // was reported survives a crash or a power cut.
     const std::filesystem::path temporary = folder_ / ("." + name + "." + mcp::randomToken(8));
     std::error_code error;
     platform::FileHandle file = platform::createExclusive(temporary, fileMode, error);
     if (!file.isOpen()) fail(temporary, error);
     error = file.writeAll(platform::asBytes(bytes));
+    if (!error) error = file.sync();
     if (!error) error = file.close();
     if (!error) error = platform::renameFile(temporary, folder_ / name);
     if (error) {
         (void)platform::removeFile(temporary);
         fail(folder_ / name, error);
     }
+    if (const std::error_code synced = platform::syncDirectory(folder_)) fail(folder_, synced);
 }
 
 std::string StateFolder::privateKey() {

@@ -34,9 +34,11 @@ public:
     std::string privateKey();
     /// The stored list; records that cannot be read are reported and left out.
     std::vector<mcp::AllowedClient> allowedClients();
+    /// Replaces the stored list; it is on the disk when this returns. Throws StateFolderError.
     void saveAllowedClients(const std::vector<mcp::AllowedClient>& clients);
     /// On when nothing was saved yet.
     bool sharing();
+    /// Throws StateFolderError.
     void saveSharing(bool sharing);
 
 private:

@@ -57,9 +57,11 @@ int run(const app::AppOptions& options) {
     const app::AppLocation location = app::AppLocation::current();
     std::unique_ptr<app::StateFolder> state;
     std::shared_ptr<mcp::PairingRegistry> registry;
+    bool sharing = true;
     try {
         state = std::make_unique<app::StateFolder>(options.state, problem);
         registry = mcp::PairingRegistry::create(state->privateKey(), state->allowedClients());
+        sharing = state->sharing();
     } catch (const app::StateFolderError& error) {
         problem(error.what());
         return 1;
@@ -70,7 +72,7 @@ int run(const app::AppOptions& options) {
     }
     auto library = std::make_shared<app::FolderLibrary>(options.library,
                                                         [](const std::string& line) { problem("library: " + line); });
-    app::AppService service(registry, library, location.version, state->sharing(),
+    app::AppService service(registry, library, location.version, sharing,
                             std::make_shared<mcp::StderrEndpointLog>(build::appBundleIdentifier), {});
     app::AppConsole console(service, *state, location, std::cout, [] { return platform::Instant::now(); });
     registry->setOnChange([&console](mcp::PairingChange change) { console.changed(change); });

@@ -14,8 +14,11 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -32,6 +35,11 @@ const fs::path helperExe = VOXWELL_MCP_EXE;
 const fs::path samples = fs::path(VOXWELL_SOURCE_DIR) / "samples" / "library";
 constexpr const char* longRecording = "0B9E7F5A-1C2D-4E3F-9A8B-7C6D5E4F3A2B";
 constexpr const char* clientName = "Claude Code";
+
+std::string readAll(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
 
 /// The stand-in app with its console on a pipe.
 class App {
@@ -268,6 +276,145 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(again.text, mcp::BridgeMessages::askingAgain(request->str(1)));
     EXPECT_EQ(session.end().status, 0);
     EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, APairingTheAppCannotSaveIsNotAllowed) {
+    App app(sandbox, appArguments());
+    // A folder in the place of the list: every save of it fails, as on a full disk.
+    fs::create_directory(appState() / "allowed-clients.json");
+    const auto refused = [&app] {
+        EXPECT_TRUE(app.readUntil("^could not save the allowed clients: .*$"));
+        EXPECT_TRUE(app.readUntil("^Claude Code is not allowed, as it could not be saved$"));
+    };
+
+    app.say("ticket");
+    const auto ticket = app.readUntil("^([A-Za-z0-9_-]{43})$");
+    ASSERT_TRUE(ticket);
+    HelperProcess pair(helperExe, {"pair", "--client", "claude-code", "--ticket", ticket->str(1)}, sandbox,
+                       {{"VOXWELL_MCP_PORT", std::to_string(app.port())}});
+    EXPECT_EQ(pair.wait(20s).out, mcp::BridgeMessages::setupText(mcp::SetupOutcome::failed, clientName) + "\n");
+    refused();
+    app.say("clients");
+    EXPECT_TRUE(app.readUntil("^no allowed clients$"));
+
+    // Allowed on the console: removed again, and the helper is asked again as for a new pairing.
+    Session session(sandbox, app.port());
+    EXPECT_TRUE(toolText(session.call("list_recordings")).isError);
+    auto request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    app.say("allow " + request->str(1));
+    refused();
+    const ToolText again = toolText(session.call("list_recordings"));
+    request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(again.text, mcp::BridgeMessages::askingAgain(request->str(1)));
+
+    // Once the list can be saved, the same request is allowed and kept.
+    fs::remove(appState() / "allowed-clients.json");
+    app.say("allow " + request->str(1));
+    ASSERT_TRUE(app.readUntil("^allowed Claude Code$"));
+    EXPECT_FALSE(toolText(session.call("list_recordings")).isError);
+    EXPECT_EQ(JSONValue::parse(readAll(appState() / "allowed-clients.json")).arrayValue()->size(), 1u);
+    EXPECT_EQ(session.end().status, 0);
+    EXPECT_EQ(app.quit().status, 0);
+}
+
+TEST_F(EndToEnd, TheConsoleOffersTheHelperOnlyWhereClaudeDesktopCanNameIt) {
+    const auto console = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::copy_file(appExe, folder / "voxwell-app", fs::copy_options::overwrite_existing);
+        fs::copy_file(helperExe, folder / "voxwell-mcp", fs::copy_options::overwrite_existing);
+        HelperProcess app(folder / "voxwell-app", appArguments(), sandbox);
+        app.write("setup\nbundle ~/Voxwell.mcpb\nquit\n");
+        return app.wait(10s).out;
+    };
+    const fs::path bundle = sandbox.home() / "Voxwell.mcpb";
+
+    const std::string plain = console(sandbox.root() / "plain");
+    EXPECT_NE(plain.find("\"command\": \"" + (sandbox.root() / "plain" / "voxwell-mcp").string() + "\""),
+              std::string::npos) << plain;
+    EXPECT_NE(plain.find("\nwrote " + bundle.string() + "\n"), std::string::npos) << plain;  // "~/" is home
+    EXPECT_TRUE(fs::exists(bundle));
+    fs::remove(bundle);
+
+    // Bytes that are not UTF-8 would become U+FFFD in Claude Desktop's JSON, a path to nothing; the
+    // Claude Code command quotes the bytes as they are.
+    const fs::path odd = sandbox.root() / "Vox\xFFwell";
+    const std::string refused = console(odd);
+    EXPECT_NE(refused.find("'" + (odd / "voxwell-mcp").string() + "' --client claude-code"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("mcpServers"), std::string::npos) << refused;
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = refused.find("Claude Desktop can't use the helper at this location", at)) !=
+                             std::string::npos;
+         ++at) {
+        ++said;
+    }
+    EXPECT_EQ(said, 2u) << refused;
+    EXPECT_FALSE(fs::exists(bundle));
+}
+
+TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"settings.json", [](const fs::path& path) { fs::create_directory(path); }},
+        {"settings.json", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"settings.json",
+         [](const fs::path& path) {
+             std::ofstream(path).close();
+             fs::resize_file(path, 4 * 1024 * 1024 + 1);  // one byte over the cap
+         }},
+        {"allowed-clients.json", [](const fs::path& path) { fs::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        const fs::path state = sandbox.root() / "unreadable";
+        fs::remove_all(state);
+        fs::create_directory(state);
+        fs::permissions(state, fs::perms::owner_all);
+        c.make(state / c.name);
+        SCOPED_TRACE(fs::status(state / c.name).type() == fs::file_type::directory ? "folder" : c.name);
+        HelperProcess app(appExe, {"--library", samples.string(), "--state", state.string(), "--port", "0"}, sandbox);
+        const HelperExit exit = app.wait(10s);
+        EXPECT_EQ(exit.status, 1);
+        EXPECT_TRUE(exit.err.starts_with("voxwell-app: " + (state / c.name).string() + ": ")) << exit.err;
+        EXPECT_EQ(std::count(exit.err.begin(), exit.err.end(), '\n'), 1) << exit.err;
+        EXPECT_EQ(exit.out, "");
+    }
+}
+
+TEST_F(EndToEnd, DatesAreShownInTheAppsTimeZoneAsTheCLibraryReadsTZ) {
+    // The samples' three recordings, each date made with: TZ='<value>' date -d <created_at> +%Y-%m-%dT%H:%M:%S%:z
+    const struct {
+        const char* tz;
+        std::vector<std::string> dates;
+    } cases[] = {
+        {"GMT+5", {"2026-03-02T03:45:00-05:00", "2026-02-26T08:00:00-05:00", "2026-02-19T11:30:00-05:00"}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3",
+         {"2026-03-02T09:45:00+01:00", "2026-02-26T14:00:00+01:00", "2026-02-19T17:30:00+01:00"}},
+        {"JST-9", {"2026-03-02T17:45:00+09:00", "2026-02-26T22:00:00+09:00", "2026-02-20T01:30:00+09:00"}},
+        {"<+0530>-5:30", {"2026-03-02T14:15:00+05:30", "2026-02-26T18:30:00+05:30", "2026-02-19T22:00:00+05:30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        HelperSandbox own;
+        App app(own, {"--library", samples.string(), "--state", (own.root() / "app-state").string(), "--port", "0"},
+                {{"TZ", c.tz}});
+        app.say("ticket");
+        const auto ticket = app.readUntil("^([A-Za-z0-9_-]{43})$");
+        ASSERT_TRUE(ticket);
+        HelperProcess pair(helperExe, {"pair", "--client", "claude-code", "--ticket", ticket->str(1)}, own,
+                           {{"VOXWELL_MCP_PORT", std::to_string(app.port())}});
+        ASSERT_EQ(pair.wait(20s).status, 0);
+        Session session(own, app.port());
+        const ToolText listed = toolText(session.call("list_recordings"));
+        ASSERT_FALSE(listed.isError) << listed.text;
+        for (const std::string& date : c.dates) EXPECT_NE(listed.text.find(date), std::string::npos) << listed.text;
+        EXPECT_EQ(session.end().status, 0);
+        EXPECT_EQ(app.quit().status, 0);
+    }
 }
 
 TEST_F(EndToEnd, SharingSwitchedOffGivesTheNotSharingText) {

@@ -21,7 +21,7 @@ namespace voxwell::test {
 class FakeApp {
 public:
     enum class Verdict { pending, allowed, denied };
-    enum class Fault { none, badMAC, oversized, unauthorized, unknownClient, notServing, serverError, hang };
+    enum class Fault { none, badMAC, oversized, emptyBody, unauthorized, unknownClient, notServing, serverError, hang };
     enum class TicketAnswer { accept, expired, wrongProof };
 
     struct Client {
@@ -176,6 +176,8 @@ private:
             const mcp::JSONValue* id = message.member("id");
             if (!id) {
                 status = 202;
+            } else if (fault_ == Fault::emptyBody) {
+                body.clear();  // a signed 200 that says nothing
             } else if (fault_ == Fault::oversized) {
                 body = R"({"id":)" + id->encoded() + R"(,"jsonrpc":"2.0","result":{"pad":")" +
                        std::string(2'097'152, 'x') + R"("}})";

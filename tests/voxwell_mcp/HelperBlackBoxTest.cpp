@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -185,10 +187,28 @@ TEST_F(HelperBlackBoxTest, LinesUpToFourMebibytesAreRead) {
     EXPECT_EQ(helper.wait(10s).status, 0);
 }
 
-TEST_F(HelperBlackBoxTest, ToolCallWhenNothingListensAndNoAppToOpen) {
-    const auto result = run({}, initialize + "\n" + toolCall + "\n", nothingListens());
+TEST_F(HelperBlackBoxTest, ToolCallsWhenNothingListensAndTheAppCannotBeOpened) {
+    // A bundle of its own identifier, so that no copy of the app running on this machine counts as
+    // this one; it names no executable, so its one launch fails, and the next call has none left.
+    const fs::path bundle = sandbox.root() / "Voxwell.app";
+    fs::create_directories(bundle / "Contents" / "Helpers");
+    fs::copy_file(VOXWELL_MCP_EXE, bundle / "Contents" / "Helpers" / "voxwell-mcp");
+    std::ofstream(bundle / "Contents" / "Info.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+        << "<key>CFBundleIdentifier</key><string>test.voxwell.black-box." << ::getpid() << "</string></dict></plist>";
+    const std::string secondCall =
+        R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"list_recordings","arguments":{}}})";
+
+    HelperProcess helper(bundle / "Contents" / "Helpers" / "voxwell-mcp", {}, sandbox, nothingListens());
+    helper.write(initialize + "\n");
+    ASSERT_TRUE(helper.readLine(10s));
+    helper.write(toolCall + "\n");
+    EXPECT_EQ(helper.readLine(20s), toolError(BridgeMessages::didNotStart));
+    helper.write(secondCall + "\n");
+    EXPECT_EQ(helper.readLine(20s), toolError(BridgeMessages::notOpen, "6"));
+    const auto result = helper.wait(10s);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(linesOf(result.out).back(), toolError(BridgeMessages::notOpen));
+    EXPECT_EQ(result.err, "voxwell-mcp: launching Voxwell\nvoxwell-mcp: launch failed\n");
 }
 
 TEST_F(HelperBlackBoxTest, InteractivePairingAcrossThreeRuns) {
@@ -225,6 +245,7 @@ TEST_F(HelperBlackBoxTest, EveryReplyFaultHasItsText) {
     const Case cases[] = {
         {FakeApp::Fault::badMAC, std::string(BridgeMessages::impostor)},
         {FakeApp::Fault::oversized, std::string(BridgeMessages::impostor)},
+        {FakeApp::Fault::emptyBody, BridgeMessages::httpErrorText(200)},
         {FakeApp::Fault::unauthorized, std::string(BridgeMessages::notAccepted)},
         {FakeApp::Fault::unknownClient, std::string(BridgeMessages::unproven)},
         {FakeApp::Fault::notServing, std::string(BridgeMessages::notSharing)},

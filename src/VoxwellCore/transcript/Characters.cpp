@@ -23,6 +23,14 @@ std::size_t lastScalarStart(std::string_view text, std::size_t end) {
     return start;
 }
 
+/// ",", ";" or ":", also as a canonically equivalent spelling (U+037E GREEK QUESTION MARK is ";").
+bool isCommaOrColon(std::string_view c) {
+    if (c.size() == 1) return c == "," || c == ";" || c == ":";
+    if (static_cast<unsigned char>(c.front()) < 0x80) return false;  // a longer cluster led by ASCII
+    const std::string composed = platform::nfc(c);
+    return composed == "," || composed == ";" || composed == ":";
+}
+
 }  // namespace
 
 bool isWhitespace(std::string_view c) { return firstScalarIs(c, platform::isWhiteSpace); }
@@ -40,7 +48,7 @@ void dropTrailingCommasAndColons(std::string& text) {
     {
         const std::vector<std::string_view> characters = platform::graphemes(text);
         for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
-            if (*it != "," && *it != ";" && *it != ":") break;
+            if (!isCommaOrColon(*it)) break;
             end -= it->size();
         }
     }

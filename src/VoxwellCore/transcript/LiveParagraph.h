@@ -2,6 +2,8 @@
 // A plain value: any thread.
 #pragma once
 
+#include "VoxwellCore/transcript/ValueIdentity.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,10 @@ struct LiveParagraph {
     std::string confirmed;
     std::string volatileText;  // `volatile` is a C++ keyword
 
-    friend bool operator==(const LiveParagraph&, const LiveParagraph&) = default;
+    /// The texts compare as canonically equivalent.
+    friend bool operator==(const LiveParagraph& a, const LiveParagraph& b) {
+        return a.id == b.id && sameText(a.confirmed, b.confirmed) && sameText(a.volatileText, b.volatileText);
+    }
 };
 
 }  // namespace voxwell::core

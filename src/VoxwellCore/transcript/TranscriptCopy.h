@@ -4,6 +4,7 @@
 // platform::DateFormatError.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "VoxwellCore/transcript/CopyFormat.h"
 #include "VoxwellCore/transcript/TranscriptDocument.h"
+#include "VoxwellCore/transcript/ValueIdentity.h"
 #include "platform/DateFormat.h"
 #include "platform/Instant.h"
 #include "platform/UserDateSettings.h"
@@ -31,7 +33,14 @@ struct Header {
     std::vector<std::string> speakers;
     std::vector<std::string> tags;
 
-    friend bool operator==(const Header&, const Header&) = default;
+    /// Texts compare as canonically equivalent, the date and length as doubles.
+    friend bool operator==(const Header& a, const Header& b) {
+        const auto sameTexts = [](const std::vector<std::string>& x, const std::vector<std::string>& y) {
+            return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameText);
+        };
+        return sameOptionalText(a.title, b.title) && a.start == b.start && a.duration == b.duration &&
+               sameTexts(a.speakers, b.speakers) && sameTexts(a.tags, b.tags);
+    }
 };
 
 /// The name to print for a speaker key, or none.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VoxwellMCP/helper/SetupOutcome.h"
+#include "VoxwellMCP/protocol/MCPServer.h"
 
 #include <string>
 #include <string_view>
@@ -11,11 +12,9 @@
 namespace voxwell::mcp::BridgeMessages {
 
 // The texts are UTF-8: "→" is U+2192 and the quotes around the switch's name are U+201C and U+201D;
-// apostrophes are plain ASCII. The header holds them so that the protocol library, which answers the
-// not-set-up case itself, can use them without linking the helper.
-inline constexpr std::string_view notSetUp =
-    "Voxwell isn't set up in this Claude yet. In Voxwell, open Settings → Claude and choose Add to "
-    "Claude Code or Add to Claude Desktop.";
+// apostrophes are plain ASCII. The set-up text belongs to the protocol's server, which answers the
+// not-set-up case itself; it is named here with the helper's other texts.
+inline constexpr std::string_view notSetUp = MCPServer::notSetUpText;
 inline constexpr std::string_view notSharing =
     "Voxwell is open but isn't sharing with Claude. In Voxwell, open Settings → Claude and turn on "
     "“Let Claude read transcripts”.";

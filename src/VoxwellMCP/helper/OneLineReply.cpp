@@ -5,6 +5,8 @@
 namespace voxwell::mcp {
 
 std::optional<std::string> oneLineReply(std::string_view reply) {
+    // An empty or blank reply would be a line without any JSON text on it.
+    if (reply.find_first_not_of(" \t\r") == std::string_view::npos) return std::nullopt;
     if (reply.find('\n') == std::string_view::npos) return std::string(reply);
     JSONValue value;
     try {

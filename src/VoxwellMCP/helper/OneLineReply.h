@@ -9,8 +9,8 @@
 namespace voxwell::mcp {
 
 /// The reply unchanged when it holds no line feed; else its JSON object or array written again
-/// compactly. Nothing when that is not possible (not JSON, another top-level kind, or the written
-/// form still holds a line feed).
+/// compactly. Nothing when that is not possible (an empty or blank reply, not JSON, another
+/// top-level kind, or the written form still holds a line feed).
 std::optional<std::string> oneLineReply(std::string_view reply);
 
 }  // namespace voxwell::mcp

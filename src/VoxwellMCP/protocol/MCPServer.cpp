@@ -1,6 +1,5 @@
 #include "VoxwellMCP/protocol/MCPServer.h"
 
-#include "VoxwellMCP/helper/BridgeMessages.h"
 #include "VoxwellMCP/protocol/MCPVersion.h"
 #include "VoxwellMCP/protocol/RPCEncode.h"
 #include "VoxwellMCP/protocol/RPCMessage.h"
@@ -67,7 +66,7 @@ MCPServer::Outcome MCPServer::callTool(std::string_view name, const JSONValue* a
     if (name != ToolCatalog::listRecordings && name != ToolCatalog::getTranscript) {
         return RPCError{RPCError::invalidParams().code, "Unknown tool: " + std::string(name)};
     }
-    if (!library_) return toolResult(BridgeMessages::notSetUp, true);
+    if (!library_) return toolResult(notSetUpText, true);
     return callLibraryTool(name, arguments);
 }
 

@@ -20,6 +20,15 @@ bool isLineBreak(std::string_view character) {
     return scalar && ((*scalar >= 0x0A && *scalar <= 0x0D) || *scalar == 0x85 || *scalar == 0x2028 || *scalar == 0x2029);
 }
 
+/// The NFC form; ASCII text, the common case, is its own and is passed through without a copy.
+std::string composed(std::string text) { return platform::isNFC(text) ? text : platform::nfc(text); }
+
+/// A character folded for comparison: case-folded, then composed, so that equivalent spellings meet.
+std::string comparable(std::string_view character) {
+    if (character.size() == 1) return platform::caseFolded(character);
+    return composed(platform::caseFolded(character));
+}
+
 struct Match {
     std::size_t begin = 0;  // in characters
     std::size_t end = 0;
@@ -29,14 +38,14 @@ struct Match {
 // characters of the original. Folding, not lower-casing: a lone character has no context, and
 // folding is context-free (a final sigma and a sigma fold alike).
 Match findCaseInsensitive(const std::vector<std::string_view>& characters, std::string_view term) {
-    const std::string needle = platform::caseFolded(term);
+    const std::string needle = composed(platform::caseFolded(term));
     if (needle.empty()) return {};
     std::string folded;
     std::vector<std::size_t> starts;  // byte offset in `folded` of each character, and the end
     starts.reserve(characters.size() + 1);
     for (const std::string_view character : characters) {
         starts.push_back(folded.size());
-        folded += platform::caseFolded(character);
+        folded += comparable(character);
     }
     starts.push_back(folded.size());
     for (std::size_t at = folded.find(needle); at != std::string::npos; at = folded.find(needle, at + 1)) {
@@ -51,18 +60,19 @@ Match findCaseInsensitive(const std::vector<std::string_view>& characters, std::
 }  // namespace
 
 std::optional<MCPSnippet> make(const core::TranscriptDocument& document, const std::vector<std::string>& terms,
-                               const std::map<std::string, MCPSpeaker>& speakers) {
+                               const SpeakerTable& speakers) {
     if (terms.empty() || terms.front().empty()) return std::nullopt;
     const std::string& term = terms.front();
+    const std::string needle = composed(term);
     for (const core::Turn& turn : document.turns) {
         const std::string text = singleLine(turn.text());
-        if (platform::lowercased(text).find(term) == std::string::npos) continue;
+        if (composed(platform::lowercased(text)).find(needle) == std::string::npos) continue;
         return MCPSnippet{turn.range.start, speakerName(turn, speakers), window(text, term)};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> speakerName(const core::Turn& turn, const std::map<std::string, MCPSpeaker>& speakers) {
+std::optional<std::string> speakerName(const core::Turn& turn, const SpeakerTable& speakers) {
     const auto& key = turn.effectiveSpeakerKey();
     if (!key) return std::nullopt;
     const auto found = speakers.find(*key);

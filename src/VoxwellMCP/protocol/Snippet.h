@@ -6,6 +6,7 @@
 #include "VoxwellCore/transcript/TranscriptDocument.h"
 #include "VoxwellCore/transcript/Turn.h"
 #include "VoxwellMCP/protocol/MCPRecords.h"
+#include "platform/Unicode.h"
 
 #include <map>
 #include <optional>
@@ -18,16 +19,19 @@ namespace voxwell::mcp::Snippet {
 /// Characters a window holds, not counting its "…" marks.
 inline constexpr std::size_t windowLength = 160;
 
-/// The first turn that contains the first term (terms arrive lower-cased); absent without terms
-/// or without a match.
+/// Speakers by key, found by any canonically equivalent spelling of it.
+using SpeakerTable = std::map<std::string, MCPSpeaker, platform::NFCLess>;
+
+/// The first turn that contains the first term (terms arrive lower-cased), compared as canonically
+/// equivalent text; absent without terms or without a match.
 std::optional<MCPSnippet> make(const core::TranscriptDocument& document, const std::vector<std::string>& terms,
-                               const std::map<std::string, MCPSpeaker>& speakers);
+                               const SpeakerTable& speakers);
 
 /// The turn's label; absent without a speaker key, "Unknown speaker" for a key not in the table.
-std::optional<std::string> speakerName(const core::Turn& turn, const std::map<std::string, MCPSpeaker>& speakers);
+std::optional<std::string> speakerName(const core::Turn& turn, const SpeakerTable& speakers);
 
-/// The text itself when short enough, otherwise a window around the first case-insensitive
-/// occurrence of the term, cut at word boundaries where it can be, with "…" where text was left out.
+/// The text itself when short enough, otherwise a window around the first case-insensitive,
+/// canonically equivalent occurrence of the term, cut at word boundaries where it can be, with "…" where text was left out.
 std::string window(std::string_view text, std::string_view term);
 
 }  // namespace voxwell::mcp::Snippet

@@ -202,7 +202,6 @@ std::string noLinesText(const MCPRecordingSummary& summary, const Range& range) 
 
 SpeakerTable speakerTable(const std::vector<MCPSpeaker>& speakers) {
     SpeakerTable table;
-    table.reserve(speakers.size());
     for (const MCPSpeaker& speaker : speakers) table.emplace(speaker.key, &speaker);
     return table;
 }

@@ -8,11 +8,12 @@
 #include "VoxwellMCP/protocol/MCPRecords.h"
 #include "VoxwellMCP/protocol/SummaryBlock.h"
 #include "VoxwellMCP/protocol/TranscriptArguments.h"
+#include "platform/Unicode.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace voxwell::mcp::TranscriptPager {
@@ -25,8 +26,9 @@ inline constexpr std::int64_t legendBudget = 2180;
 inline constexpr std::string_view changedError =
     "The transcript changed since that part was read. Call get_transcript without a cursor to start again.";
 
-/// Speakers by key; when two share a key, the first one wins.
-using SpeakerTable = std::unordered_map<std::string, const MCPSpeaker*>;
+/// Speakers by key, found by any canonically equivalent spelling; when two share a key, the first
+/// one wins.
+using SpeakerTable = std::map<std::string, const MCPSpeaker*, platform::NFCLess>;
 SpeakerTable speakerTable(const std::vector<MCPSpeaker>& speakers);
 
 /// The page the arguments ask for. Throws ToolError for a cursor that no longer fits.

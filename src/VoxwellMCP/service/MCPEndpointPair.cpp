@@ -5,7 +5,9 @@
 #include "VoxwellMCP/helper/PairingCrypto.h"
 #include "VoxwellMCP/protocol/ClientName.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace voxwell::mcp {
 namespace {
@@ -45,6 +47,16 @@ HTTPResponse pairReply(JSONValue::Object members) {
 }
 
 HTTPResponse bare(int status) { return HTTPResponse{status, {}, {}}; }
+
+/// Whether the client that the registry just allowed is still allowed once the change was reported:
+/// the app removes a client again when it cannot store it, and the helper must then be answered as
+/// for a pairing that did not happen, never be told it may read.
+bool stillAllowed(PairingRegistry& registry, std::string_view clientID, std::string_view clientKey) {
+    const std::vector<AllowedClient> allowed = registry.allowed();
+    return std::any_of(allowed.begin(), allowed.end(), [&](const AllowedClient& client) {
+        return client.id == clientID && client.publicKey == clientKey;
+    });
+}
 
 }  // namespace
 
@@ -114,7 +126,8 @@ HTTPResponse MCPEndpoint::pairReveal(const JSONValue& body, std::string_view cli
     const std::optional<std::string_view> clientNonce = text(body, "reveal");
     if (!clientNonce || !PairingCrypto::isValidShortToken(*clientNonce)) return rejectPair();
 
-    const RevealAnswer answer = pairing_->reveal(clientID, clientKey, *clientNonce, now_());
+    RevealAnswer answer = pairing_->reveal(clientID, clientKey, *clientNonce, now_());
+    if (answer == RevealAnswer::allowed && !stillAllowed(*pairing_, clientID, clientKey)) answer = RevealAnswer::unknown;
     info(std::string("reveal answer=").append(rawValue(answer)));
     switch (answer) {
         case RevealAnswer::pending:
@@ -133,7 +146,10 @@ HTTPResponse MCPEndpoint::pairTicket(const JSONValue& body, std::string_view cli
     const std::optional<std::string_view> proof = text(body, "ticket");
     if (!proof || !PairingCrypto::isValidLongToken(*proof)) return rejectPair();
 
-    const RedeemAnswer answer = pairing_->redeem(clientID, clientKey, *clientNonce, *proof, now_());
+    RedeemAnswer answer = pairing_->redeem(clientID, clientKey, *clientNonce, *proof, now_());
+    if (answer.kind() == RedeemAnswer::Kind::allowed && !stillAllowed(*pairing_, clientID, clientKey)) {
+        answer = RedeemAnswer::unknown();
+    }
     switch (answer.kind()) {
         case RedeemAnswer::Kind::allowed:
             info("ticket answer=allowed");

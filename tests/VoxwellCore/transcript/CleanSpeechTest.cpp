@@ -105,6 +105,8 @@ TEST(CleanSpeechClips, OneClipPerTurn) {
     };
     std::vector<TimedWord> longSentence;
     for (int i = 0; i < 12; ++i) longSentence.push_back(word(i == 7 ? "then,;" : "w" + std::to_string(i), i, i + 1));
+    std::vector<TimedWord> greekSentence = longSentence;
+    greekSentence[7].text = "then:\u037E";  // U+037E GREEK QUESTION MARK is canonically ";"
     const std::vector<Case> cases = {
         {"one short word is stretched to 1.5 s", turnOf("A", {word("Hi", 2, 2.4)}), {{{2, 3.5}, "Hi"}}},
         {"a short first sentence takes the next words", turnOf("A", {word("Hi.", 0, 0.3), word("there", 0.4, 0.8),
@@ -113,6 +115,8 @@ TEST(CleanSpeechClips, OneClipPerTurn) {
         {"the first sentence ends the clip", turnOf("A", {word("One", 0, 1), word("two.", 1, 2), word("three", 2, 3)}),
          {{{0, 2}, "One two."}}},
         {"a 12 s sentence is cut at 8 s", turnOf("A", longSentence),
+         {{{0, 8}, "w0 w1 w2 w3 w4 w5 w6 then\u2026"}}},
+        {"a cut drops a Greek question mark too", turnOf("A", greekSentence),
          {{{0, 8}, "w0 w1 w2 w3 w4 w5 w6 then\u2026"}}},
         {"a first word longer than 8 s is kept alone", turnOf("A", {word("long,", 0, 9), word("more", 9, 10)}),
          {{{0, 8}, "long\u2026"}}},

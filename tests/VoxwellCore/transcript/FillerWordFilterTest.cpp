@@ -27,6 +27,7 @@ TEST(FillerWordFilterLine, CleansLines) {
         {"a  b ", "a b"},
         {"Hmm? ok", "Ok"},
         {"first;: uh.", "first."},
+        {"first\u037E uh.", "first."},  // U+037E GREEK QUESTION MARK is canonically ";"
         {"We start, um\u2026 then", "We start\u2026 Then"},
         {"Done. Um, next", "Done. Next"},
         {"umm uhm hm", "umm uhm hm"},  // near misses are words

@@ -4,7 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "VoxwellCore/transcript/LiveParagraph.h"
 #include "VoxwellCore/transcript/SpeakerSegment.h"
+#include "VoxwellCore/transcript/TranscriptCopy.h"
 #include "VoxwellCore/transcript/TranscriptDocument.h"
 #include "VoxwellCore/transcript/Turn.h"
 
@@ -153,6 +155,14 @@ TEST(TranscriptValues, TextsCompareAndHashAsCanonicallyEquivalent) {
     const SpeakerSegment s2{"A\u030A", {0, 1}, 0.5f};
     EXPECT_EQ(s1, s2);
     EXPECT_EQ(std::hash<SpeakerSegment>{}(s1), std::hash<SpeakerSegment>{}(s2));
+
+    const TranscriptCopy::Header h1{"Caf\u00E9", platform::Instant{1}, 60, {"Ren\u00E9"}, {"\u00C5r"}};
+    const TranscriptCopy::Header h2{"Cafe\u0301", platform::Instant{1}, 60, {"Rene\u0301"}, {"A\u030Ar"}};
+    EXPECT_EQ(h1, h2);
+    EXPECT_NE(h1, (TranscriptCopy::Header{"Caf\u00E9", platform::Instant{1}, 60, {"Ren\u00E9", "x"}, {"\u00C5r"}}));
+    EXPECT_NE(h1, (TranscriptCopy::Header{std::nullopt, platform::Instant{1}, 60, {"Ren\u00E9"}, {"\u00C5r"}}));
+    EXPECT_EQ((LiveParagraph{2, "caf\u00E9", "Ren\u00E9"}), (LiveParagraph{2, "cafe\u0301", "Rene\u0301"}));
+    EXPECT_NE((LiveParagraph{2, "caf\u00E9", ""}), (LiveParagraph{3, "caf\u00E9", ""}));
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ TEST(OneLineReplyTest, MakesAnAppReplyOneLine) {
         {"not JSON", "{\n", std::nullopt},
         {"a top-level text", "\"a\"\n", std::nullopt},
         {"a top-level number", "1\n", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"blank", " \t\r", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -194,7 +194,7 @@ private:
 
     static MCPRecordingSummary withSnippet(const MCPTranscript& recording, const MCPRecordingQuery& query) {
         MCPRecordingSummary s = recording.summary;
-        std::map<std::string, MCPSpeaker> speakers;
+        Snippet::SpeakerTable speakers;
         for (const MCPSpeaker& speaker : s.speakers) speakers.emplace(speaker.key, speaker);
         s.snippet = Snippet::make(recording.document, query.terms, speakers);
         return s;

@@ -48,7 +48,7 @@ TEST(Snippet, WindowKeepsShortTextsAndCutsLongOnesAtWords) {
 }
 
 TEST(Snippet, MakeFindsTheFirstMatchingTurn) {
-    const std::map<std::string, MCPSpeaker> speakers{
+    const Snippet::SpeakerTable speakers{
         {"S1", {"S1", 1, "Dana", MCPNameStatus::named, std::nullopt, true, std::nullopt}},
         {"S3", {"S3", 3, "Speaker 3", MCPNameStatus::suggested, "Priya", false, std::nullopt}}};
     const core::TranscriptDocument doc = testing::document({
@@ -64,6 +64,27 @@ TEST(Snippet, MakeFindsTheFirstMatchingTurn) {
     EXPECT_EQ(Snippet::make(doc, {"omega"}, speakers), std::nullopt);
     EXPECT_EQ(Snippet::make(doc, {}, speakers), std::nullopt);
     EXPECT_EQ(Snippet::make(doc, {""}, speakers), std::nullopt);
+}
+
+// Texts are equal when canonically equivalent: "é" precomposed (U+00E9) or decomposed (e, U+0301).
+TEST(Snippet, SpellingsOfOneTextMatch) {
+    const std::string composed = "Jos\u00E9", decomposed = "Jose\u0301";
+    const Snippet::SpeakerTable speakers{
+        {composed, {composed, 1, "Dana", MCPNameStatus::named, std::nullopt, true, std::nullopt}},
+        {decomposed, {decomposed, 2, "Other", MCPNameStatus::named, std::nullopt, false, std::nullopt}}};
+    ASSERT_EQ(speakers.size(), 1u);  // both spellings are one key: the first one given is kept
+    const core::TranscriptDocument doc = testing::document({
+        turn(0, decomposed, 1, 2, "a cafe\u0301 au lait"),
+        turn(1, composed, 3, 4, "un caf\u00E9 cr\u00E8me"),
+    });
+    EXPECT_EQ(Snippet::make(doc, {"caf\u00E9"}, speakers), (MCPSnippet{1, "Dana", "a cafe\u0301 au lait"}));
+    EXPECT_EQ(Snippet::make(doc, {"cre\u0300me"}, speakers), (MCPSnippet{3, "Dana", "un caf\u00E9 cr\u00E8me"}));
+    EXPECT_EQ(Snippet::make(doc, {"cafe"}, speakers), std::nullopt);  // "é" is not "e"
+
+    // The window is around the match (the long words on either side do not fit).
+    const std::string pad(300, 'a');
+    EXPECT_EQ(Snippet::window(pad + " CAFE\u0301 " + pad, "caf\u00E9"), "\u2026CAFE\u0301\u2026");
+    EXPECT_EQ(Snippet::window(pad + " CAF\u00C9 " + pad, "cafe\u0301"), "\u2026CAF\u00C9\u2026");
 }
 
 }  // namespace

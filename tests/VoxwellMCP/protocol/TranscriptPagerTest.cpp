@@ -362,5 +362,20 @@ TEST(TranscriptPager, PagingByCursorShowsEveryTurnOnceWithinTheBudget) {
     EXPECT_EQ(shownWords, expectedWords);
 }
 
+// A speaker key spelled with "é" precomposed (U+00E9) or decomposed (e, U+0301) is one key, and
+// when the table lists both spellings the first speaker given is the one shown.
+TEST(TranscriptPager, SpeakerKeysMatchInAnySpelling) {
+    const std::string composed = "Jos\u00E9", decomposed = "Jose\u0301";
+    const std::vector<MCPSpeaker> speakers{
+        {composed, 1, "Dana", MCPNameStatus::named, std::nullopt, true, std::nullopt},
+        {decomposed, 2, "Other", MCPNameStatus::named, std::nullopt, false, std::nullopt}};
+    const TranscriptPager::SpeakerTable table = TranscriptPager::speakerTable(speakers);
+    for (const std::string& key : {composed, decomposed}) {
+        SCOPED_TRACE(key);
+        const core::Turn spoken = turn(0, key, 0, 1, "Hola.");
+        EXPECT_EQ(TranscriptPager::speakerPrefix(spoken, false, table), "Dana: ");
+    }
+}
+
 }  // namespace
 }  // namespace voxwell::mcp

@@ -110,6 +110,10 @@ TEST(ClientSetupTest, DetectHelperProblem) {
          HelperProblem::notInApplications},
         {"/Applications/x", true, "", std::nullopt},
         {"/Users/user/Applications/x", true, "", HelperProblem::notInApplications},
+        {"/Applications/Vox\xFFwell.app/Contents/Helpers/voxwell-mcp", true, "/", HelperProblem::notUTF8},
+        {"/Users/us\xC3/Applications/x", true, "/Users/us\xC3", HelperProblem::notUTF8},
+        {"/Users/us\xC3/Downloads/x", true, "/Users/us\xC3", HelperProblem::notUTF8},
+        {"/Applications/Vox\xFFwell.app/x", false, "/", HelperProblem::missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " home " + c.home);
