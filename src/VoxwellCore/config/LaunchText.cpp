@@ -1,7 +1,6 @@
 #include "VoxwellCore/config/LaunchText.h"
 
-#include <limits>
-
+#include "platform/DecimalInteger.h"
 #include "platform/Unicode.h"
 
 namespace voxwell::core::LaunchText {
@@ -33,26 +32,7 @@ std::string_view trimmed(std::string_view text) {
 
 std::string loweredTrimmed(std::string_view text) { return platform::lowercased(trimmed(text)); }
 
-std::optional<std::int64_t> integer(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    // Accumulated towards the negative side, which holds one more value than the positive one.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const int digit = c - '0';
-        if (value < (lowest + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative) return value;
-    if (value == lowest) return std::nullopt;
-    return -value;
-}
+std::optional<std::int64_t> integer(std::string_view text) { return platform::parseDecimalInteger(text); }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
