@@ -82,7 +82,10 @@ std::string StateFolder::privateKey() {
     platform::FileHandle file = platform::createExclusive(folder_ / keyFile, fileMode, error);
     if (!file.isOpen()) fail(folder_ / keyFile, error);
     error = file.writeAll(platform::asBytes(key + "\n"));
+    // On the disk before any pairing is made with it: pairings outlive a crash only with their key.
+    if (!error) error = file.sync();
     if (!error) error = file.close();
+    if (!error) error = platform::syncDirectory(folder_);
     if (error) fail(folder_ / keyFile, error);
     return key;
 }

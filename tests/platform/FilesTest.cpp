@@ -58,6 +58,19 @@ TEST_F(FilesTest, ExclusiveCreateHasItsModeFromTheStartAndNeverReplaces) {
     EXPECT_FALSE(fs::exists(folder / "target"));
 }
 
+TEST_F(FilesTest, SyncOfAFileAndOfItsFolder) {
+    std::error_code error;
+    FileHandle file = createExclusive(folder / "file", 0600, error);
+    ASSERT_FALSE(error);
+    EXPECT_FALSE(file.writeAll(asBytes("content")));
+    EXPECT_FALSE(file.sync());
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(file.sync(), std::errc::bad_file_descriptor);
+    EXPECT_FALSE(syncDirectory(folder));
+    EXPECT_EQ(syncDirectory(folder / "file"), std::errc::not_a_directory);
+    EXPECT_EQ(syncDirectory(folder / "missing"), std::errc::no_such_file_or_directory);
+}
+
 TEST_F(FilesTest, TouchLeavesAnExistingFileAlone) {
     const fs::path path = folder / "marker";
     EXPECT_FALSE(touchFile(path, 0600));

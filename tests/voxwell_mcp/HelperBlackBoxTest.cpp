@@ -80,6 +80,18 @@ protected:
         return markers;
     }
 
+    /// A copy of the helper inside <sandbox>/Voxwell.app, whose Info.plist holds these entries
+    /// ("<key>…</key><string>…</string>" pairs); gives the helper's path.
+    fs::path helperInBundle(const std::string& entries) const {
+        const fs::path bundle = sandbox.root() / "Voxwell.app";
+        const fs::path helper = bundle / "Contents" / "Helpers" / "voxwell-mcp";
+        fs::create_directories(helper.parent_path());
+        fs::copy_file(VOXWELL_MCP_EXE, helper);
+        std::ofstream(bundle / "Contents" / "Info.plist")
+            << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)" << entries << "</dict></plist>";
+        return helper;
+    }
+
     /// Pairs this sandbox's Claude Code with the app, allowed at once.
     void pairAllowed(FakeApp& app) {
         app.setRevealVerdict(FakeApp::Verdict::allowed);
@@ -121,15 +133,10 @@ TEST_F(HelperBlackBoxTest, CommandLines) {
 }
 
 TEST_F(HelperBlackBoxTest, VersionComesFromTheEnclosingBundleAlsoThroughALink) {
-    const fs::path bundle = sandbox.root() / "Voxwell.app";
-    fs::create_directories(bundle / "Contents" / "Helpers");
-    fs::copy_file(VOXWELL_MCP_EXE, bundle / "Contents" / "Helpers" / "voxwell-mcp");
-    std::ofstream(bundle / "Contents" / "Info.plist")
-        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
-        << "<key>CFBundleShortVersionString</key><string>3.2.1</string></dict></plist>";
-    fs::create_symlink(bundle / "Contents" / "Helpers" / "voxwell-mcp", sandbox.root() / "voxwell-mcp");
+    const fs::path helperPath = helperInBundle("<key>CFBundleShortVersionString</key><string>3.2.1</string>");
+    fs::create_symlink(helperPath, sandbox.root() / "voxwell-mcp");
 
-    for (const fs::path& executable : {bundle / "Contents" / "Helpers" / "voxwell-mcp", sandbox.root() / "voxwell-mcp"}) {
+    for (const fs::path& executable : {helperPath, sandbox.root() / "voxwell-mcp"}) {
         HelperProcess helper(executable, {"--version"}, sandbox);
         const auto result = helper.wait(10s);
         EXPECT_EQ(result.out, "3.2.1\n") << executable;
@@ -190,16 +197,12 @@ TEST_F(HelperBlackBoxTest, LinesUpToFourMebibytesAreRead) {
 TEST_F(HelperBlackBoxTest, ToolCallsWhenNothingListensAndTheAppCannotBeOpened) {
     // A bundle of its own identifier, so that no copy of the app running on this machine counts as
     // this one; it names no executable, so its one launch fails, and the next call has none left.
-    const fs::path bundle = sandbox.root() / "Voxwell.app";
-    fs::create_directories(bundle / "Contents" / "Helpers");
-    fs::copy_file(VOXWELL_MCP_EXE, bundle / "Contents" / "Helpers" / "voxwell-mcp");
-    std::ofstream(bundle / "Contents" / "Info.plist")
-        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
-        << "<key>CFBundleIdentifier</key><string>test.voxwell.black-box." << ::getpid() << "</string></dict></plist>";
+    const fs::path helperPath = helperInBundle("<key>CFBundleIdentifier</key><string>test.voxwell.black-box." +
+                                               std::to_string(::getpid()) + "</string>");
     const std::string secondCall =
         R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"list_recordings","arguments":{}}})";
 
-    HelperProcess helper(bundle / "Contents" / "Helpers" / "voxwell-mcp", {}, sandbox, nothingListens());
+    HelperProcess helper(helperPath, {}, sandbox, nothingListens());
     helper.write(initialize + "\n");
     ASSERT_TRUE(helper.readLine(10s));
     helper.write(toolCall + "\n");

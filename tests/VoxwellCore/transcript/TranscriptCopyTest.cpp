@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <optional>
 #include <string>
 
@@ -85,6 +88,36 @@ TEST(TranscriptCopyText, HeaderAloneWhenNothingIsSaid) {
     // Without settings the dates are the user's own.
     EXPECT_EQ(TranscriptCopy::text(document, bare, false, names),
               TranscriptCopy::text(document, bare, false, names, platform::currentDateSettings()));
+}
+
+// The user's own zone as the C library reads TZ, POSIX rules included (their signs count west).
+// Each expected time was made with: TZ='<value>' date -d 2026-03-03T09:05:00Z '+%H:%M'
+TEST(TranscriptCopyText, HeaderAndFileNameFollowTheHostTimeZone) {
+    const struct {
+        const char* tz;
+        const char* clock;
+        const char* fileName;
+    } cases[] = {
+        {"GMT+5", "4:05 am", "Transcript 2026-03-03 04.05.txt"},
+        {"JST-9", "6:05 pm", "Transcript 2026-03-03 18.05.txt"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "10:05 am", "Transcript 2026-03-03 10.05.txt"},
+        {"<+0530>-5:30", "2:35 pm", "Transcript 2026-03-03 14.35.txt"},
+        {"UTC0", "9:05 am", "Transcript 2026-03-03 09.05.txt"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ::setenv("TZ", c.tz, 1);
+        platform::DateSettings settings = platform::currentDateSettings();
+        settings.localeID = "en_GB";  // the zone is the host's; the words are fixed for the test
+        const TranscriptCopy::Header header{std::nullopt, tuesdayMorning, 5, {}, {}};
+        EXPECT_EQ(TranscriptCopy::headerText(header, settings), std::string("Tue 3 Mar 2026 \u00B7 ") + c.clock + " \u00B7 0:05");
+        EXPECT_EQ(TranscriptCopy::fileName(std::nullopt, tuesdayMorning, settings.timeZoneID), c.fileName);
+    }
+    if (previous) ::setenv("TZ", previous->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(TranscriptCopyText, BodyStylesAndBlocks) {

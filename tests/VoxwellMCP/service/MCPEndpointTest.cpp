@@ -493,5 +493,25 @@ TEST_F(Pair, ATicketAllowsAtOnce) {
                                                      "info ticket answer=expired", "info pair rejected status=400"}));
 }
 
+// The app removes a client again when it cannot store it (from the change report, before the reply
+// is written): the helper is then answered as for a pairing that did not happen.
+TEST_F(Pair, AClientRemovedByTheChangeReportIsNotAnsweredAllowed) {
+    registry->setOnChange([&](PairingChange) { registry->remove(id); });
+    const std::string ticket = registry->issueTicket(now);
+    const std::string appNonce(*JSONValue::parse(send(commitBody()).body).member("app_nonce")->stringValue());
+    const std::string pairing = PairingCrypto::pairingID(id, publicKey, registry->appPublicKey(), appNonce, nonce);
+    JSONValue::Object byTicket = revealBody();
+    byTicket.set("ticket", *PairingCrypto::helperTicketProof(ticket, pairing));
+    EXPECT_EQ(send(byTicket).status, 409);
+
+    registry->setAutoAllow(true);
+    nonce = randomToken(16);
+    ASSERT_EQ(send(commitBody()).status, 200);
+    EXPECT_EQ(send(revealBody()).status, 409);
+    EXPECT_TRUE(registry->allowed().empty());
+    EXPECT_EQ(log->take(), (std::vector<std::string>{"info pair answer=reveal", "info ticket answer=unknown",
+                                                     "info pair answer=reveal", "info reveal answer=unknown"}));
+}
+
 }  // namespace
 }  // namespace voxwell::mcp
