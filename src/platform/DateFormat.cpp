@@ -193,6 +193,29 @@ std::string formatted(const icu::DateFormat& formatter, Instant instant) {
     return utf8(out);
 }
 
+// Digits at the shape's 'd' and the shape's other bytes exactly.
+bool matchesShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+// The formatter alone is looser (one-digit fields, longer years, a space before the offset,
+// "+0530"), so the shape is checked first.
+bool isInternetDateTime(std::string_view text, DateFormat::Fraction fraction) {
+    if (text.size() < 20 || !matchesShape(text.substr(0, 19), "dddd-dd-ddTdd:dd:dd")) return false;
+    std::string_view rest = text.substr(19);
+    if (rest.starts_with('.')) {
+        if (fraction == DateFormat::Fraction::refused) return false;
+        const std::size_t digits = rest.find_first_not_of("0123456789", 1);
+        if (digits == 1 || digits == std::string_view::npos) return false;
+        rest.remove_prefix(digits);
+    }
+    return rest == "Z" || ((rest.starts_with('+') || rest.starts_with('-')) && matchesShape(rest.substr(1), "dd:dd"));
+}
+
 }  // namespace
 
 namespace DateFormat {
@@ -242,6 +265,14 @@ std::optional<Instant> parse(std::string_view text, std::string_view pattern, co
     const UDate date = formatter.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
     return Instant::fromUDateMilliseconds(date);
+}
+
+std::optional<Instant> parseInternetDateTime(std::string_view text, Fraction fraction) {
+    if (!isInternetDateTime(text, fraction)) return std::nullopt;
+    const DateSettings utc{"en_US_POSIX", "UTC", "gregorian"};
+    const std::string_view pattern =
+        text[19] == '.' ? "yyyy-MM-dd'T'HH:mm:ss.SSSXXX" : "yyyy-MM-dd'T'HH:mm:ssXXX";
+    return parse(text, pattern, utc);
 }
 
 }  // namespace DateFormat

@@ -47,6 +47,12 @@ std::string formatStyle(Instant instant, Style dateStyle, Style timeStyle, const
 std::optional<Instant> parse(std::string_view text, std::string_view pattern,
                              const DateSettings& settings);
 
+enum class Fraction { refused, allowed };
+/// The internet date-time form "YYYY-MM-DDTHH:MM:SS" with its zone, "Z" or a sign, hours, ":"
+/// and minutes; with Fraction::allowed also with "." and digits before the zone. Read strictly
+/// (two-digit fields, no roll-over, nothing around it); absent for anything else.
+std::optional<Instant> parseInternetDateTime(std::string_view text, Fraction fraction);
+
 }  // namespace DateFormat
 
 /// Calendar fields of an instant, the way the calendar counts them.

@@ -5,7 +5,7 @@ namespace {
 
 const std::vector<std::uint16_t> wellKnownPorts = {41873, 44729, 47461};
 
-std::optional<std::string> variable(const std::map<std::string, std::string>& environment, const char* name) {
+std::optional<std::string> variable(const platform::ProcessInfo::Variables& environment, const char* name) {
     const auto found = environment.find(name);
     if (found == environment.end() || found->second.empty()) return std::nullopt;
     return found->second;
@@ -23,13 +23,17 @@ std::optional<std::uint16_t> AppOptions::parsePort(const std::string& text, bool
 }
 
 AppOptions AppOptions::parse(const std::vector<std::string>& arguments,
-                             const std::map<std::string, std::string>& environment) {
+                             const platform::ProcessInfo::Variables& environment, const core::LaunchConfig& launch) {
     AppOptions options;
     std::optional<std::filesystem::path> library, state;
     std::optional<std::uint16_t> port;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--help") return AppOptions{Mode::help, {}, {}, {}};
+        if (word == core::LaunchConfig::useFakeEngineArgument || word == core::LaunchConfig::uiTestingArgument) {
+            options.testMode = true;
+            continue;
+        }
         if (i + 1 >= arguments.size()) return AppOptions{Mode::invalid, {}, {}, {}};
         const std::string& value = arguments[++i];
         if (word == "--library" && !value.empty()) {
@@ -52,8 +56,14 @@ AppOptions AppOptions::parse(const std::vector<std::string>& arguments,
     }
     options.library = library.value_or(data / "voxwell-app" / "library");
     options.state = state.value_or(data / "voxwell-app" / "state");
+    if (options.testMode) {
+        options.sharingOn = launch.mcpOn;
+        options.autoAllow = launch.mcpAutoAllow;
+    }
     if (port) {
         options.ports = {*port};
+    } else if (options.testMode && launch.mcpTestPort) {
+        options.ports = {*launch.mcpTestPort};
     } else if (const auto override = variable(environment, "VOXWELL_MCP_PORT");
                override && parsePort(*override, false)) {
         // The helper's own test override: an app it launches then listens where it looks.

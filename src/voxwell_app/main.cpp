@@ -2,6 +2,7 @@
 // Claude connection (pairing and signed MCP calls over 127.0.0.1) for a folder of recordings, and
 // takes the user's part (allowing Claude apps, setup tickets, the sharing switch) on its console.
 #include "BuildConfig.h"
+#include "VoxwellCore/config/LaunchConfig.h"
 #include "VoxwellMCP/service/EndpointLog.h"
 #include "voxwell_app/AppConsole.h"
 #include "voxwell_app/AppLocation.h"
@@ -9,6 +10,7 @@
 #include "voxwell_app/AppService.h"
 #include "voxwell_app/FolderLibrary.h"
 #include "voxwell_app/StateFolder.h"
+#include "platform/ProcessInfo.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,24 +19,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
 using namespace voxwell;
-
-std::map<std::string, std::string> environment() {
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view text(*entry);
-        const auto equals = text.find('=');
-        if (equals != std::string_view::npos) variables.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
-    return variables;
-}
 
 void problem(const std::string& line) { std::cerr << "voxwell-app: " << line << std::endl; }
 
@@ -61,7 +50,7 @@ int run(const app::AppOptions& options) {
     try {
         state = std::make_unique<app::StateFolder>(options.state, problem);
         registry = mcp::PairingRegistry::create(state->privateKey(), state->allowedClients());
-        sharing = state->sharing();
+        sharing = options.sharingOn || state->sharing();
     } catch (const app::StateFolderError& error) {
         problem(error.what());
         return 1;
@@ -76,6 +65,10 @@ int run(const app::AppOptions& options) {
                             std::make_shared<mcp::StderrEndpointLog>(build::appBundleIdentifier), {});
     app::AppConsole console(service, *state, location, std::cout, [] { return platform::Instant::now(); });
     registry->setOnChange([&console](mcp::PairingChange change) { console.changed(change); });
+    if (options.autoAllow) {
+        registry->setAutoAllow(true);
+        problem("warning: test mode allows every Claude app that pairs, without asking (VOXWELL_MCP_AUTO_ALLOW)");
+    }
 
     std::uint16_t port = 0;
     try {
@@ -112,8 +105,9 @@ int run(const app::AppOptions& options) {
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
-    const app::AppOptions options =
-        app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc), environment());
+    const app::AppOptions options = app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
+                                                           platform::ProcessInfo::environment(),
+                                                           core::LaunchConfig::current());
     switch (options.mode) {
         case app::AppOptions::Mode::help: std::cout << app::AppOptions::usage; return 0;
         case app::AppOptions::Mode::invalid: std::cerr << app::AppOptions::usage; return 64;

@@ -3,10 +3,7 @@
 #include "VoxwellMCP/helper/ContainsNonDigit.h"
 #include "VoxwellMCP/helper/StdioBridge.h"
 
-#include <cstring>
-#include <unistd.h>
-
-extern char** environ;
+#include "platform/ProcessInfo.h"
 
 namespace voxwell::mcp {
 namespace {
@@ -34,15 +31,7 @@ HelperEnvironment HelperEnvironment::parse(const std::map<std::string, std::stri
 }
 
 std::map<std::string, std::string, std::less<>> HelperEnvironment::processVariables() {
-    std::map<std::string, std::string, std::less<>> variables;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view text(*entry);
-        const auto equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
-        // The first of a repeated name wins, as getenv would have it.
-        variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-    }
-    return variables;
+    return platform::ProcessInfo::environment();
 }
 
 std::vector<std::uint16_t> HelperEnvironment::ports() const {

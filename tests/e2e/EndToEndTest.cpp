@@ -1,6 +1,7 @@
 // The real voxwell-mcp against the real service in the stand-in app, over real sockets: pairing
 // (interactive and by ticket), signed tool calls, refused replays and forgeries, a removed client,
-// the sharing switch, an app that dies mid-request, and an app the helper launches from its bundle.
+// the sharing switch, an app that dies mid-request, an app the helper launches from its bundle, and
+// the launch settings' test switches, which only the app's own command line turns on.
 #include "BuildConfig.h"
 #include "VoxwellMCP/helper/BridgeMessages.h"
 #include "VoxwellMCP/helper/HelperIdentityStore.h"
@@ -432,6 +433,72 @@ TEST_F(EndToEnd, SharingSwitchedOffGivesTheNotSharingText) {
     EXPECT_FALSE(toolText(session.call("list_recordings")).isError);
     EXPECT_EQ(session.end().status, 0);
     EXPECT_EQ(app.quit().status, 0);
+}
+
+// The launch settings' MCP switches under a test mode asked for on the app's command line: the
+// app listens on the test port, sharing starts on although it was stored off, and the helper is
+// let in without anyone allowing it, which the app warns about.
+TEST_F(EndToEnd, TestModeSwitchesLetTheHelperInUnasked) {
+    {
+        App stored(sandbox, appArguments());
+        stored.say("sharing off");
+        ASSERT_TRUE(stored.readUntil("^sharing off$"));
+        EXPECT_EQ(stored.quit().status, 0);
+    }
+    const std::uint16_t testPort = freePort();
+    App app(sandbox, {"--library", samples.string(), "--state", appState().string(), "-uiTesting"},
+            {{"VOXWELL_MCP", "on"}, {"VOXWELL_MCP_AUTO_ALLOW", " ON"}, {"VOXWELL_MCP_TEST_PORT", std::to_string(testPort)}});
+    ASSERT_EQ(app.port(), testPort);
+    Session session(sandbox, testPort);
+    const ToolText listed = toolText(session.call("list_recordings"));
+    EXPECT_FALSE(listed.isError) << listed.text;
+    EXPECT_TRUE(listed.text.starts_with("3 recordings")) << listed.text;
+    EXPECT_EQ(session.end().status, 0);
+    const HelperExit exit = app.quit();
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_NE(exit.err.find("voxwell-app: warning: test mode allows every Claude app"), std::string::npos) << exit.err;
+}
+
+// The same switches with the engine variable but no test argument: inherited variables open no
+// test mode, so nothing listens on the test port, pairing waits for the user, and sharing stays
+// as stored.
+TEST_F(EndToEnd, TheEnvironmentAloneOpensNoTestMode) {
+    {
+        App stored(sandbox, appArguments());
+        stored.say("sharing off");
+        ASSERT_TRUE(stored.readUntil("^sharing off$"));
+        EXPECT_EQ(stored.quit().status, 0);
+    }
+    const std::uint16_t port = freePort();
+    const std::uint16_t testPort = freePort();
+    ASSERT_NE(port, testPort);
+    App app(sandbox, {"--library", samples.string(), "--state", appState().string()},
+            {{"VOXWELL_ENGINE", "fake"},
+             {"VOXWELL_MCP", "on"},
+             {"VOXWELL_MCP_AUTO_ALLOW", "on"},
+             {"VOXWELL_MCP_TEST_PORT", std::to_string(testPort)},
+             {"VOXWELL_MCP_PORT", std::to_string(port)}});
+    ASSERT_EQ(app.port(), port);
+    EXPECT_FALSE(exchange(testPort, "GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 1s));
+
+    Session session(sandbox, port);
+    const ToolText off = toolText(session.call("list_recordings"));
+    EXPECT_TRUE(off.isError);
+    EXPECT_EQ(off.text, mcp::BridgeMessages::notSharing);
+
+    app.say("sharing on");
+    ASSERT_TRUE(app.readUntil("^sharing on$"));
+    const ToolText asked = toolText(session.call("list_recordings"));
+    const auto request = app.readUntil("^pairing request from Claude Code, code ([0-9]{3} [0-9]{3}) .*$");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(asked.text, mcp::BridgeMessages::permissionNeeded(request->str(1)));
+    app.say("allow " + request->str(1));
+    ASSERT_TRUE(app.readUntil("^allowed Claude Code$"));
+    EXPECT_TRUE(toolText(session.call("list_recordings")).text.starts_with("3 recordings"));
+    EXPECT_EQ(session.end().status, 0);
+    const HelperExit exit = app.quit();
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.err.find("warning"), std::string::npos) << exit.err;
 }
 
 TEST_F(EndToEnd, AnAppKilledMidRequestIsUsedAgainOnceRestarted) {

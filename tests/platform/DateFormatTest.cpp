@@ -191,5 +191,38 @@ TEST_F(DateFormatTest, RepeatedCallsAnswerAsTheFirst) {
     EXPECT_EQ(CalendarMath::fields(*day, london), (CalendarFields{1, 2026, 3, 29, 12, 0, 0, 0, 1}));
 }
 
+TEST(DateFormat, InternetDateTimeIsReadStrictly) {
+    using enum DateFormat::Fraction;
+    struct Case {
+        std::string_view text;
+        DateFormat::Fraction fraction;
+        std::optional<double> seconds;  // date -u -d <text> +%s (fractions added by hand)
+    };
+    const Case cases[] = {
+        {"2026-01-02T03:04:05Z", refused, 1767323045},
+        {"2026-01-02T04:34:05+01:30", refused, 1767323045},
+        {"2026-01-01T23:04:05-04:00", refused, 1767323045},
+        {"2026-01-02T03:04:05.250Z", allowed, 1767323045.25},
+        {"2026-01-02T03:04:05.250Z", refused, std::nullopt},
+        {"2026-01-02T03:04:05.Z", allowed, std::nullopt},
+        {"2026-01-02T03:04:05", refused, std::nullopt},
+        {"2026-01-02T03:04:05+0100", refused, std::nullopt},
+        {"2026-1-02T03:04:05Z", refused, std::nullopt},
+        {"2026-02-30T03:04:05Z", refused, std::nullopt},
+        {"2026-01-02 03:04:05Z", refused, std::nullopt},
+        {" 2026-01-02T03:04:05Z", refused, std::nullopt},
+        {"2026-01-02T03:04:05Zx", refused, std::nullopt},
+        {"2026-01-02T24:04:05Z", refused, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const auto instant = DateFormat::parseInternetDateTime(c.text, c.fraction);
+        ASSERT_EQ(instant.has_value(), c.seconds.has_value());
+        if (instant) {
+            EXPECT_EQ(instant->secondsSince1970, *c.seconds);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace voxwell::platform

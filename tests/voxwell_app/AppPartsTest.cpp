@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppOptions, CommandLineAndDefaults) {
-    const std::map<std::string, std::string> env = {{"HOME", "/home/u"}};
+    const platform::ProcessInfo::Variables env = {{"HOME", "/home/u"}};
     const AppOptions defaults = AppOptions::parse({}, env);
     EXPECT_EQ(defaults.mode, AppOptions::Mode::run);
     EXPECT_EQ(defaults.library, "/home/u/.local/share/voxwell-app/library");
@@ -41,6 +41,42 @@ TEST(AppOptions, CommandLineAndDefaults) {
         EXPECT_EQ(AppOptions::parse(bad, env).mode, AppOptions::Mode::invalid);
     }
     EXPECT_EQ(AppOptions::parse({"--port", "1", "--help"}, env).mode, AppOptions::Mode::help);
+}
+
+// The launch settings' MCP switches count only when the app's own command line asks for a test
+// mode; the engine variable alone, which any child inherits, is not enough.
+TEST(AppOptions, TestModeComesFromTheCommandLineOnly) {
+    const platform::ProcessInfo::Variables switches = {{"VOXWELL_MCP", "on"},
+                                                       {"VOXWELL_MCP_AUTO_ALLOW", "on"},
+                                                       {"VOXWELL_MCP_TEST_PORT", "4100"},
+                                                       {"VOXWELL_MCP_PORT", "5000"}};
+    platform::ProcessInfo::Variables engine = switches;
+    engine["VOXWELL_ENGINE"] = "fake";
+    struct Case {
+        std::vector<std::string> arguments;
+        platform::ProcessInfo::Variables environment;
+        bool testMode;
+        std::vector<std::uint16_t> ports;
+    };
+    const Case cases[] = {
+        {{"-uiTesting"}, switches, true, {4100}},
+        {{"-useFakeEngine", "--state", "/s"}, switches, true, {4100}},
+        {{"-uiTesting", "--port", "0"}, switches, true, {0}},
+        {{}, engine, false, {5000}},
+        {{"--state", "/s"}, switches, false, {5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        std::vector<std::string> launchArguments{"/app"};
+        launchArguments.insert(launchArguments.end(), c.arguments.begin(), c.arguments.end());
+        const AppOptions options =
+            AppOptions::parse(c.arguments, c.environment, core::LaunchConfig::parse(launchArguments, c.environment));
+        EXPECT_EQ(options.mode, AppOptions::Mode::run);
+        EXPECT_EQ(options.testMode, c.testMode);
+        EXPECT_EQ(options.sharingOn, c.testMode);
+        EXPECT_EQ(options.autoAllow, c.testMode);
+        EXPECT_EQ(options.ports, c.ports);
+    }
 }
 
 class State : public ::testing::Test {

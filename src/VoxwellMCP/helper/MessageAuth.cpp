@@ -5,6 +5,7 @@
 #include "VoxwellMCP/helper/RandomToken.h"
 #include "platform/Base64URL.h"
 #include "platform/Crypto.h"
+#include "platform/DecimalInteger.h"
 #include "platform/Unicode.h"
 
 #include <array>
@@ -30,30 +31,6 @@ std::int64_t floorSeconds(double seconds) {
     if (floored >= limit) return std::numeric_limits<std::int64_t>::max();
     if (floored < -limit) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(floored);
-}
-
-/// A signed 64-bit decimal: an optional sign, then one or more digits, nothing else.
-std::optional<std::int64_t> parseInt64(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    // Accumulated as a negative number, so that the minimum value parses too.
-    std::int64_t value = 0;
-    constexpr std::int64_t minimum = std::numeric_limits<std::int64_t>::min();
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const int digit = c - '0';
-        if (value < (minimum + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == minimum) return std::nullopt;
-        value = -value;
-    }
-    return value;
 }
 
 bool isDigits(std::string_view text) {
@@ -185,7 +162,7 @@ std::optional<Fields> parseAuthorization(std::optional<std::string_view> value) 
 
 Verification verify(const Fields& fields, std::string_view body, std::uint16_t port, const SessionKey& key,
                     platform::Instant now, std::optional<platform::Instant> since) {
-    const std::optional<std::int64_t> ts = parseInt64(fields.ts);
+    const std::optional<std::int64_t> ts = platform::parseDecimalInteger(fields.ts);
     if (!ts) return Failure::format;
     const std::optional<platform::Bytes> mac = decodeBase64URLIgnoringSpareBits(fields.mac);
     if (!mac) return Failure::format;

@@ -35,29 +35,6 @@ std::optional<std::string> trimmedText(const JSONValue* value) {
     return std::string(trimmed);
 }
 
-// Digits at the pattern's 'd' and the pattern's other bytes exactly.
-bool matchesShape(std::string_view text, std::string_view shape) {
-    if (text.size() != shape.size()) return false;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (shape[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != shape[i]) return false;
-    }
-    return true;
-}
-
-// RFC 3339's "YYYY-MM-DDTHH:MM:SS", optional "." and digits, then "Z" or a sign, hours, ":" and
-// minutes. The formatter alone is looser (one-digit fields, longer years, a space before the
-// offset, "+0530"), so the shape is checked first.
-bool isInternetDateTime(std::string_view text) {
-    if (text.size() < 20 || !matchesShape(text.substr(0, 19), "dddd-dd-ddTdd:dd:dd")) return false;
-    std::string_view rest = text.substr(19);
-    if (rest.starts_with('.')) {
-        const std::size_t digits = rest.find_first_not_of("0123456789", 1);
-        if (digits == 1 || digits == std::string_view::npos) return false;
-        rest.remove_prefix(digits);
-    }
-    return rest == "Z" || ((rest.starts_with('+') || rest.starts_with('-')) && matchesShape(rest.substr(1), "dd:dd"));
-}
-
 enum class DateEdge { from, to };
 
 // A day counts from its first instant; as the end of a range it is the start of the next day, and
@@ -122,11 +99,8 @@ std::optional<platform::Instant> ListArguments::parseDay(std::string_view text, 
 
 std::optional<platform::Instant> ListArguments::parseDateTime(std::string_view text, std::string_view timeZoneID) {
     // The internet forms carry their own offset.
-    if (isInternetDateTime(text)) {
-        const platform::DateSettings utc = gregorian("UTC");
-        for (const std::string_view pattern : {"yyyy-MM-dd'T'HH:mm:ssXXX", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"}) {
-            if (const auto instant = platform::DateFormat::parse(text, pattern, utc)) return instant;
-        }
+    if (const auto instant = platform::DateFormat::parseInternetDateTime(text, platform::DateFormat::Fraction::allowed)) {
+        return instant;
     }
     const platform::DateSettings local = gregorian(timeZoneID);
     for (const std::string_view pattern :

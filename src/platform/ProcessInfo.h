@@ -1,0 +1,21 @@
+// The running process's own launch arguments and environment variables, read afresh at each call
+// as UTF-8 texts (bytes that are not UTF-8 become U+FFFD). Any thread, as long as no other thread
+// changes the environment meanwhile (setenv is not thread-safe in the C library).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace voxwell::platform::ProcessInfo {
+
+using Variables = std::map<std::string, std::string, std::less<>>;
+
+/// The argument list from /proc/self/cmdline, the program's path first.
+std::vector<std::string> arguments();
+/// The environment as it is now; entries without "=" are skipped and the first of a repeated name
+/// wins, as getenv would have it.
+Variables environment();
+
+}  // namespace voxwell::platform::ProcessInfo
