@@ -34,10 +34,7 @@ constexpr std::size_t dimension = 16;
 
 // c on the speaker's axis, the rest of the unit length on a private axis.
 VoiceVector on(float c, std::size_t probeAxis, std::size_t privateAxis) {
-    std::vector<float> values(dimension, 0.0f);
-    values[probeAxis] = c;
-    values[privateAxis] = std::sqrt(1.0f - c * c);
-    return exact(values);
+    return twoAxes(c, probeAxis, privateAxis, dimension);
 }
 
 struct Sample {

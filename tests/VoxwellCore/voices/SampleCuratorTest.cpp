@@ -18,12 +18,7 @@ constexpr std::size_t dim = 40;
 
 // c on a group's axis, the rest on the sample's own axis: two samples of one group are c × c'
 // alike, samples of different groups 0.
-VoiceVector member(float c, std::size_t groupAxis, std::size_t ownAxis) {
-    std::vector<float> values(dim, 0.0f);
-    values[groupAxis] = c;
-    values[ownAxis] = std::sqrt(1.0f - c * c);
-    return exact(values);
-}
+VoiceVector member(float c, std::size_t groupAxis, std::size_t ownAxis) { return twoAxes(c, groupAxis, ownAxis, dim); }
 VoiceVector basis(std::size_t axis) { return axisVector(axis, dim); }
 
 CuratedSample sample(unsigned id, VoiceVector vector, SampleOrigin origin = SampleOrigin::confirmed,
