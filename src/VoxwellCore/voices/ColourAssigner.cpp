@@ -74,11 +74,9 @@ ColourAssignment reassign(std::string_view key, std::int64_t toProfileSlot, cons
     }
     if (displaced.empty()) return result;
     std::set<std::int64_t> used;
-    for (const auto& [k, s] : result) {
-        if (std::find_if(displaced.begin(), displaced.end(), [&](const std::string& d) { return sameText(d, k); }) ==
-            displaced.end()) {
-            used.insert(s);
-        }
+    for (const auto& entry : result) {
+        const auto isEntry = [&](const std::string& d) { return sameText(d, entry.first); };
+        if (std::none_of(displaced.begin(), displaced.end(), isEntry)) used.insert(entry.second);
     }
     for (const auto& other : displaced) {
         if (const auto free = firstFreeSlot(used, slotCount)) {
