@@ -57,8 +57,9 @@ float redundancy(const CuratedSample& sample, std::span<const CuratedSample> lis
     return sum / static_cast<float>(cosines.size());
 }
 
-const CuratedSample& redundantVictim(std::span<const CuratedSample> candidates, std::span<const CuratedSample> list) {
+const CuratedSample* redundantVictim(std::span<const CuratedSample> candidates, std::span<const CuratedSample> list) {
     constexpr float nearTie = 1e-5f;
+    if (candidates.empty()) return nullptr;
     const CuratedSample* best = &candidates.front();
     float bestRedundancy = redundancy(*best, list);
     for (const auto& candidate : candidates.subspan(1)) {
@@ -71,7 +72,7 @@ const CuratedSample& redundantVictim(std::span<const CuratedSample> candidates, 
             bestRedundancy = r;
         }
     }
-    return *best;
+    return best;
 }
 
 SampleInsertResult insert(const CuratedSample& sample, std::span<const CuratedSample> existing,
@@ -107,7 +108,7 @@ SampleInsertResult insert(const CuratedSample& sample, std::span<const CuratedSa
         std::int64_t lowest = 2;
         for (const auto& c : candidates) lowest = std::min(lowest, cls(c, policy));
         std::erase_if(candidates, [&](const CuratedSample& c) { return cls(c, policy) != lowest; });
-        const Uuid victim = redundantVictim(candidates, all).id;
+        const Uuid victim = redundantVictim(candidates, all)->id;
         std::erase_if(all, [&](const CuratedSample& s) { return s.id == victim; });
         evicted.push_back(victim);
     }

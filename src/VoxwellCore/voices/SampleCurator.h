@@ -67,8 +67,8 @@ std::optional<platform::Uuid> oldestNamedID(std::span<const CuratedSample> sampl
 /// The mean cosine of the sample to the list's other samples (0 for another dimension), summed
 /// ascending in float; 0 with no others.
 float redundancy(const CuratedSample& sample, std::span<const CuratedSample> list);
-/// The most redundant candidate; within 1e-5 the older, then the smaller id.
-const CuratedSample& redundantVictim(std::span<const CuratedSample> candidates, std::span<const CuratedSample> list);
+/// The most redundant candidate; within 1e-5 the older, then the smaller id. Null for no candidates.
+const CuratedSample* redundantVictim(std::span<const CuratedSample> candidates, std::span<const CuratedSample> list);
 SampleMergeResult mergeResult(std::span<const CuratedSample> sortedIncoming, std::vector<CuratedSample> keep,
                               std::span<const platform::Uuid> evicted, const std::set<platform::Uuid>& existingIDs);
 
