@@ -1,6 +1,7 @@
 #include "VoxwellCore/voices/SampleGrouping.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "VoxwellCore/transcript/ValueIdentity.h"
 #include "platform/Saturating.h"
@@ -130,6 +131,7 @@ std::vector<Group> clusterChannel(const std::string& channel, std::vector<Item> 
 }
 
 Group makeGroup(std::span<const Item> members, const std::string& channel) {
+    if (members.empty()) throw std::invalid_argument("SampleGrouping::makeGroup: a group needs a member");
     std::vector<const Item*> byID;
     byID.reserve(members.size());
     for (const auto& member : members) byID.push_back(&member);

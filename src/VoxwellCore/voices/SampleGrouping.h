@@ -80,7 +80,7 @@ private:
 /// The mean of the table's cosines over every pair of an item of a and one of b, summed ascending.
 double clusterLinkage(std::span<const std::size_t> a, std::span<const std::size_t> b, const CosineTable& cosines);
 
-/// One group of members given in member order.
+/// One group of members given in member order; std::invalid_argument for no members.
 Group makeGroup(std::span<const Item> members, const std::string& channel);
 
 }  // namespace voxwell::core::SampleGrouping

@@ -4,6 +4,8 @@
 
 #include <unordered_set>
 
+#include "VoiceFixtures.h"
+
 namespace voxwell::core {
 namespace {
 
@@ -50,13 +52,7 @@ TEST(EmbeddingModelID, JSONKeepsFieldOrderAndNeedsAllThreeKeys) {
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.json);
-        try {
-            EmbeddingModelID::fromJSON(JSONValue::parse(f.json));
-            ADD_FAILURE() << "read";
-        } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), f.kind);
-            EXPECT_EQ(error.pathText(), f.path);
-        }
+        testing::expectDecodingError([&] { EmbeddingModelID::fromJSON(JSONValue::parse(f.json)); }, f.kind, f.path);
     }
 }
 

@@ -157,12 +157,7 @@ TEST(SampleOrigin, RawTextsAndJSON) {
     } failures[] = {{"\"Named\"", DecodingError::Kind::dataCorrupted}, {"3", DecodingError::Kind::typeMismatch}};
     for (const auto& f : failures) {
         SCOPED_TRACE(f.json);
-        try {
-            sampleOriginFromJSON(mcp::JSONValue::parse(f.json));
-            ADD_FAILURE() << "read";
-        } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), f.kind);
-        }
+        expectDecodingError([&] { sampleOriginFromJSON(mcp::JSONValue::parse(f.json)); }, f.kind, "");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "VoiceFixtures.h"
 #include "VoxwellCore/voices/EncodingError.h"
 #include "VoxwellCore/voices/MatchRun.h"
 #include "VoxwellCore/voices/MatchTrace.h"
@@ -141,13 +142,7 @@ TEST(MatchTrace, ReadingFailuresNameTheKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            MatchTrace::fromJSON(JSONValue::parse(c.json));
-            ADD_FAILURE() << "read";
-        } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), c.kind);
-            EXPECT_EQ(error.pathText(), c.path);
-        }
+        testing::expectDecodingError([&] { MatchTrace::fromJSON(JSONValue::parse(c.json)); }, c.kind, c.path);
     }
 }
 

@@ -51,19 +51,22 @@ inline VoiceVector exact(const std::vector<float>& values) {
 #include <cmath>
 #include <string>
 
+#include "VoxwellCore/contracts/DecodingError.h"
 #include "platform/Uuid.h"
 
 namespace voxwell::core::testing {
 
-/// A unit vector of `dimension` values with `c` first and the rest of its length on `axis`: its
-/// cosine with the first axis (axisVector(0)) is exactly c, and with another such vector of a
-/// different axis exactly c × c' in float.
-inline VoiceVector onAxis(float c, std::size_t axis, std::size_t dimension = 8) {
+/// A unit vector of `dimension` values with `c` on `axis` and the rest of its length on
+/// `restAxis`: its cosine with axisVector(axis) is exactly c, and with another such vector that
+/// shares only `axis` exactly c × c' in float.
+inline VoiceVector twoAxes(float c, std::size_t axis, std::size_t restAxis, std::size_t dimension) {
     std::vector<float> values(dimension, 0.0f);
-    values[0] = c;
-    values[axis] = std::sqrt(1.0f - c * c);
+    values[axis] = c;
+    values[restAxis] = std::sqrt(1.0f - c * c);
     return exact(values);
 }
+/// twoAxes on the first axis.
+inline VoiceVector onAxis(float c, std::size_t axis, std::size_t dimension = 8) { return twoAxes(c, 0, axis, dimension); }
 inline VoiceVector axisVector(std::size_t axis, std::size_t dimension = 8) {
     std::vector<float> values(dimension, 0.0f);
     values[axis] = 1.0f;
@@ -76,6 +79,18 @@ inline platform::Uuid idNumber(unsigned number) {
     id.bytes[15] = static_cast<std::uint8_t>(number);
     id.bytes[14] = static_cast<std::uint8_t>(number >> 8);
     return id;
+}
+
+/// Runs `read`, which must throw DecodingError of that kind at that path.
+template <typename Read>
+void expectDecodingError(Read read, DecodingError::Kind kind, const std::string& path) {
+    try {
+        read();
+        ADD_FAILURE() << "read without an error";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_EQ(error.pathText(), path);
+    }
 }
 
 }  // namespace voxwell::core::testing
