@@ -25,20 +25,6 @@ private:
     std::string_view view_;
 };
 
-// The text without the characters at either end for which `predicate` holds.
-template <typename Predicate>
-std::string_view trimmedWhere(std::string_view text, Predicate predicate) {
-    const Characters characters = SummaryText::characters(text);
-    std::size_t first = 0;
-    std::size_t last = characters.size();
-    while (first < last && predicate(characters[first])) ++first;
-    while (last > first && predicate(characters[last - 1])) --last;
-    if (first == last) return {};
-    const std::size_t begin = static_cast<std::size_t>(characters[first].data() - text.data());
-    const std::size_t end = static_cast<std::size_t>(characters[last - 1].data() - text.data()) + characters[last - 1].size();
-    return text.substr(begin, end - begin);
-}
-
 // Owner names compare folded, with whitespace collapsed.
 std::string ownerKey(std::string_view text) { return SummaryText::collapsedWhitespace(SummaryText::folded(text)); }
 
@@ -147,7 +133,7 @@ std::optional<std::string> bulletContentOfValid(std::string_view text) {
 }
 
 std::string stripMarkupOfValid(std::string_view text) {
-    return std::string(trimmedWhere(
+    return std::string(SummaryText::trimmedWhere(
         text, [](std::string_view character) { return isMarkup(character) || SummaryText::isWhitespace(character); }));
 }
 
@@ -172,7 +158,7 @@ std::string cleanEntryOfValid(std::string_view text) {
 
 bool isNothingOfValid(std::string_view text) {
     const std::string lower = platform::lowercased(stripMarkupOfValid(text));
-    const std::string_view s = trimmedWhere(lower, isNothingEdge);
+    const std::string_view s = SummaryText::trimmedWhere(lower, isNothingEdge);
     if (s.empty() || contains(nothingPhrases, s)) return true;
     const std::vector<std::string> words = letterWords(s);
     if (words.empty() || words.front() != "no") return false;
