@@ -74,6 +74,9 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) { return trimmed(te
 std::string_view trimmedWhere(std::string_view text, bool (*predicate)(std::string_view)) {
     return trimmed(text, true, predicate);
 }
+std::string_view trimmedTrailingWhere(std::string_view text, bool (*predicate)(std::string_view)) {
+    return trimmed(text, false, predicate);
+}
 
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;

@@ -147,13 +147,11 @@ std::string cleanEntryOfValid(std::string_view text) {
         }
         entry += text[i];
     }
-    std::string_view rest = SummaryText::trimmedSpacesAndTabs(entry);
-    while (true) {
-        const Characters characters = SummaryText::characters(rest);
-        if (characters.empty() || characters.back() != ":") break;
-        rest = SummaryText::trimmedSpacesAndTabs(rest.substr(0, offsetOf(rest, characters.back())));
-    }
-    return std::string(rest);
+    // Trimming, then taking off a trailing ":" and trimming again until none is left, takes off
+    // the whole trailing run of colons, spaces and tabs: one walk from each end.
+    return std::string(SummaryText::trimmedTrailingWhere(
+        SummaryText::trimmedSpacesAndTabs(entry),
+        [](std::string_view character) { return character == ":" || SummaryText::isSpaceOrTab(character); }));
 }
 
 bool isNothingOfValid(std::string_view text) {

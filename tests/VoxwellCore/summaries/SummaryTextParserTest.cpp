@@ -112,6 +112,8 @@ TEST(SummaryTextParserTest, CleansEntries) {
     EXPECT_EQ(cleanEntry("\u00A0a :: \t"), "a");
     EXPECT_EQ(cleanEntry("***x***"), "*x*");
     EXPECT_EQ(cleanEntry("\u200Ba\u3000"), "\u200Ba");
+    EXPECT_EQ(cleanEntry("a: b : :\t:"), "a: b");
+    EXPECT_EQ(cleanEntry(" : : "), "");
     EXPECT_EQ(letterWords("No key decisions were made."), (Lines{"No", "key", "decisions", "were", "made"}));
     EXPECT_EQ(letterWords("don't stop\u2014now 42x"), (Lines{"don't", "stop", "now", "x"}));
     EXPECT_EQ(letterWords("\u00E9t\u00E9 ni\u00F1o"), (Lines{"\u00E9t\u00E9", "ni\u00F1o"}));
