@@ -170,6 +170,44 @@ bool isNothingOfValid(std::string_view text) {
                        [](const std::string& word) { return contains(trailingWords, word); });
 }
 
+// The speakers of a conversation with their folded names, folded once for all the items of a list.
+class Speakers {
+public:
+    explicit Speakers(const std::vector<std::string>& speakers) {
+        names_.reserve(speakers.size());
+        keys_.reserve(speakers.size());
+        for (const std::string& speaker : speakers) {
+            std::string storage;
+            names_.emplace_back(SummaryText::valid(speaker, storage));
+            keys_.push_back(ownerKey(names_.back()));
+        }
+    }
+
+    // The action item of "owner: task", with an owner only when it names one of the speakers.
+    ActionItem owner(std::string_view text) const {
+        const ValidText valid(text);
+        const std::string_view x = valid.view();
+        const Characters characters = SummaryText::characters(x);
+        const std::optional<std::size_t> colon = firstColon(characters);
+        if (!colon) return ActionItem{std::string(x), std::nullopt};
+        std::string task = stripMarkupOfValid(after(x, characters, *colon + 1));
+        if (task.empty()) return ActionItem{std::string(x), std::nullopt};
+        const std::string key = ownerKey(stripMarkupOfValid(x.substr(0, offsetOf(x, characters[*colon]))));
+        if (!key.empty()) {
+            const auto found = std::find(keys_.begin(), keys_.end(), key);
+            if (found != keys_.end()) {
+                return ActionItem{std::move(task), names_[static_cast<std::size_t>(found - keys_.begin())]};
+            }
+        }
+        if (contains(placeholderOwners, key)) return ActionItem{std::move(task), std::nullopt};
+        return ActionItem{std::string(x), std::nullopt};
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> keys_;
+};
+
 // A list entry as kept: trimmed, and dropped when empty or saying nothing.
 void keepEntries(std::vector<std::string>& entries) {
     for (std::string& entry : entries) entry = std::string(SummaryText::trimmedSpacesAndTabs(entry));
@@ -334,28 +372,13 @@ std::vector<KeyPointGroup> parsePoints(const std::vector<std::string>& lines) {
 }
 
 ActionItem resolveOwner(std::string_view text, const std::vector<std::string>& speakers) {
-    const ValidText valid(text);
-    const std::string_view x = valid.view();
-    const Characters characters = SummaryText::characters(x);
-    const std::optional<std::size_t> colon = firstColon(characters);
-    if (!colon) return ActionItem{std::string(x), std::nullopt};
-    std::string task = stripMarkupOfValid(after(x, characters, *colon + 1));
-    if (task.empty()) return ActionItem{std::string(x), std::nullopt};
-    const std::string key = ownerKey(stripMarkupOfValid(x.substr(0, offsetOf(x, characters[*colon]))));
-    if (!key.empty()) {
-        for (const std::string& speaker : speakers) {
-            std::string storage;
-            const std::string_view name = SummaryText::valid(speaker, storage);
-            if (ownerKey(name) == key) return ActionItem{std::move(task), std::string(name)};
-        }
-    }
-    if (contains(placeholderOwners, key)) return ActionItem{std::move(task), std::nullopt};
-    return ActionItem{std::string(x), std::nullopt};
+    return Speakers(speakers).owner(text);
 }
 
 std::vector<ActionItemGroup> parseActions(const std::vector<std::string>& lines,
                                           const std::vector<std::string>& speakers) {
     std::vector<ActionItemGroup> groups;
+    const Speakers owners(speakers);
     const std::vector<KeyPointGroup> points = parsePoints(lines);
     const bool grouped =
         std::any_of(points.begin(), points.end(), [](const KeyPointGroup& point) { return !point.details.empty(); });
@@ -363,17 +386,17 @@ std::vector<ActionItemGroup> parseActions(const std::vector<std::string>& lines,
         for (const KeyPointGroup& point : points) {
             if (!point.details.empty()) {
                 ActionItemGroup group{point.point, {}};
-                for (const std::string& detail : point.details) group.items.push_back(resolveOwner(detail, speakers));
+                for (const std::string& detail : point.details) group.items.push_back(owners.owner(detail));
                 groups.push_back(std::move(group));
             } else {
                 if (groups.empty() || groups.back().title) groups.push_back(ActionItemGroup{std::nullopt, {}});
-                groups.back().items.push_back(resolveOwner(point.point, speakers));
+                groups.back().items.push_back(owners.owner(point.point));
             }
         }
         return groups;
     }
     ActionItemGroup flat{std::nullopt, {}};
-    for (const std::string& item : listItems(lines)) flat.items.push_back(resolveOwner(item, speakers));
+    for (const std::string& item : listItems(lines)) flat.items.push_back(owners.owner(item));
     if (!flat.items.empty()) groups.push_back(std::move(flat));
     return groups;
 }
