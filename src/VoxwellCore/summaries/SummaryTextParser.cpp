@@ -250,11 +250,13 @@ std::optional<Label> label(std::string_view line) {
 }
 
 std::size_t indentWidth(std::string_view line) {
+    // By characters: a space that a combining mark joins is no longer a space.
+    const ValidText valid(line);
     std::size_t width = 0;
-    for (const char byte : line) {
-        if (byte == ' ') {
+    for (const std::string_view character : SummaryText::characters(valid.view())) {
+        if (character == " ") {
             width += 1;
-        } else if (byte == '\t') {
+        } else if (character == "\t") {
             width += 4;
         } else {
             break;

@@ -108,6 +108,7 @@ TEST(SummaryTextParserTest, CleansEntries) {
     EXPECT_EQ(indentWidth("\t- a"), 4u);
     EXPECT_EQ(indentWidth(" \t x"), 6u);
     EXPECT_EQ(indentWidth("\u00A0- a"), 0u);
+    EXPECT_EQ(indentWidth("  \u0301- a"), 1u);  // a space with a combining mark is no space
     EXPECT_EQ(cleanEntry("**Budget**:"), "Budget");
     EXPECT_EQ(cleanEntry("\u00A0a :: \t"), "a");
     EXPECT_EQ(cleanEntry("***x***"), "*x*");
