@@ -138,14 +138,16 @@ std::string stripMarkupOfValid(std::string_view text) {
 }
 
 std::string cleanEntryOfValid(std::string_view text) {
+    // "**" by characters: a star that a combining mark joins is no markup.
+    const Characters characters = SummaryText::characters(text);
     std::string entry;
     entry.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "**") == 0) {
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == "*" && i + 1 < characters.size() && characters[i + 1] == "*") {
             ++i;
             continue;
         }
-        entry += text[i];
+        entry += characters[i];
     }
     // Trimming, then taking off a trailing ":" and trimming again until none is left, takes off
     // the whole trailing run of colons, spaces and tabs: one walk from each end.
@@ -350,8 +352,9 @@ std::vector<KeyPointGroup> parsePoints(const std::vector<std::string>& lines) {
         }
         const Characters characters = SummaryText::characters(line.trimmed);
         const std::string_view text = line.trimmed;
-        const bool boldHeading =
-            characters.size() > 4 && text.starts_with("**") && text.ends_with("**");
+        const std::size_t count = characters.size();
+        const bool boldHeading = count > 4 && characters[0] == "*" && characters[1] == "*" &&
+                                 characters[count - 2] == "*" && characters[count - 1] == "*";
         const bool colonHeading = characters.size() > 1 && characters.back() == ":";
         if (boldHeading || colonHeading) {
             points.push_back(KeyPointGroup{cleanEntryOfValid(text), {}});
