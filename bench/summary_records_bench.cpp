@@ -43,6 +43,27 @@ void BM_CleanTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_CleanTitle);
 
+// Quotes and markup nested n deep are taken off pass by pass; the whole must stay linear.
+void BM_CleanTitleNested(benchmark::State& state) {
+    std::string text;
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += "\"_";
+    text += "Plan";
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += "_\"";
+    for (auto _ : state) benchmark::DoNotOptimize(core::TitleCleaner::cleanTitle(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CleanTitleNested)->RangeMultiplier(10)->Range(10, 10000)->Complexity(benchmark::oN);
+
+// A model answer can end an entry in a long run of colons and spaces; taking them off must stay
+// linear in its length.
+void BM_CleanEntryWithTrailingColons(benchmark::State& state) {
+    std::string text = "Budget";
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += " :";
+    for (auto _ : state) benchmark::DoNotOptimize(core::SummaryTextParser::cleanEntry(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CleanEntryWithTrailingColons)->RangeMultiplier(10)->Range(10, 10000)->Complexity(benchmark::oN);
+
 RecordingSummary fullRecord() {
     const auto text = [](std::size_t characters) {
         std::string value;

@@ -41,7 +41,13 @@ class CharacterIds {
 public:
     std::uint32_t operator()(std::string_view c) {
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80) return static_cast<unsigned char>(c[0]);
-        const auto [it, inserted] = ids_.try_emplace(platform::nfc(c), static_cast<std::uint32_t>(0x80 + ids_.size()));
+        // A few characters are canonically ASCII (U+212A KELVIN SIGN is "K"), so they take its number.
+        std::string composed = platform::nfc(c);
+        if (composed.size() == 1 && static_cast<unsigned char>(composed[0]) < 0x80) {
+            return static_cast<unsigned char>(composed[0]);
+        }
+        const auto [it, inserted] =
+            ids_.try_emplace(std::move(composed), static_cast<std::uint32_t>(0x80 + ids_.size()));
         return it->second;
     }
 

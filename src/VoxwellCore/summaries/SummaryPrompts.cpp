@@ -264,9 +264,11 @@ std::optional<std::string> effectiveGuidance(const std::optional<std::string>& g
 std::uint64_t seed(std::string_view fingerprint) {
     std::string storage;
     fingerprint = SummaryText::valid(fingerprint, storage);
-    const std::size_t colon = fingerprint.find(':');
-    if (colon == std::string_view::npos) return fallbackRunSeed;
-    const std::string_view digits = platform::graphemePrefix(fingerprint.substr(colon + 1), 16);
+    const std::vector<std::string_view> characters = SummaryText::characters(fingerprint);
+    const auto colon = std::find(characters.begin(), characters.end(), std::string_view(":"));
+    if (colon == characters.end()) return fallbackRunSeed;
+    const std::string_view rest = fingerprint.substr(static_cast<std::size_t>(colon->data() - fingerprint.data()) + 1);
+    const std::string_view digits = platform::graphemePrefix(rest, 16);
     return hexNumber(digits).value_or(fallbackRunSeed);
 }
 

@@ -71,6 +71,12 @@ std::string collapsedWhitespace(std::string_view text) {
 std::string_view trimmedWhitespace(std::string_view text) { return trimmed(text, true, isWhitespace); }
 std::string_view trimmedTrailingWhitespace(std::string_view text) { return trimmed(text, false, isWhitespace); }
 std::string_view trimmedSpacesAndTabs(std::string_view text) { return trimmed(text, true, isSpaceOrTab); }
+std::string_view trimmedWhere(std::string_view text, bool (*predicate)(std::string_view)) {
+    return trimmed(text, true, predicate);
+}
+std::string_view trimmedTrailingWhere(std::string_view text, bool (*predicate)(std::string_view)) {
+    return trimmed(text, false, predicate);
+}
 
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;

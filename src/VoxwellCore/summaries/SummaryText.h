@@ -39,6 +39,10 @@ std::string_view trimmedWhitespace(std::string_view text);
 std::string_view trimmedTrailingWhitespace(std::string_view text);
 /// The text without spaces and tabs at either end.
 std::string_view trimmedSpacesAndTabs(std::string_view text);
+/// The text without the characters at either end for which `predicate` holds.
+std::string_view trimmedWhere(std::string_view text, bool (*predicate)(std::string_view character));
+/// The text without the characters at its end for which `predicate` holds.
+std::string_view trimmedTrailingWhere(std::string_view text, bool (*predicate)(std::string_view character));
 
 /// Lists of texts equal element by element, by canonical equivalence.
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b);

@@ -25,20 +25,6 @@ private:
     std::string_view view_;
 };
 
-// The text without the characters at either end for which `predicate` holds.
-template <typename Predicate>
-std::string_view trimmedWhere(std::string_view text, Predicate predicate) {
-    const Characters characters = SummaryText::characters(text);
-    std::size_t first = 0;
-    std::size_t last = characters.size();
-    while (first < last && predicate(characters[first])) ++first;
-    while (last > first && predicate(characters[last - 1])) --last;
-    if (first == last) return {};
-    const std::size_t begin = static_cast<std::size_t>(characters[first].data() - text.data());
-    const std::size_t end = static_cast<std::size_t>(characters[last - 1].data() - text.data()) + characters[last - 1].size();
-    return text.substr(begin, end - begin);
-}
-
 // Owner names compare folded, with whitespace collapsed.
 std::string ownerKey(std::string_view text) { return SummaryText::collapsedWhitespace(SummaryText::folded(text)); }
 
@@ -147,32 +133,32 @@ std::optional<std::string> bulletContentOfValid(std::string_view text) {
 }
 
 std::string stripMarkupOfValid(std::string_view text) {
-    return std::string(trimmedWhere(
+    return std::string(SummaryText::trimmedWhere(
         text, [](std::string_view character) { return isMarkup(character) || SummaryText::isWhitespace(character); }));
 }
 
 std::string cleanEntryOfValid(std::string_view text) {
+    // "**" by characters: a star that a combining mark joins is no markup.
+    const Characters characters = SummaryText::characters(text);
     std::string entry;
     entry.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "**") == 0) {
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == "*" && i + 1 < characters.size() && characters[i + 1] == "*") {
             ++i;
             continue;
         }
-        entry += text[i];
+        entry += characters[i];
     }
-    std::string_view rest = SummaryText::trimmedSpacesAndTabs(entry);
-    while (true) {
-        const Characters characters = SummaryText::characters(rest);
-        if (characters.empty() || characters.back() != ":") break;
-        rest = SummaryText::trimmedSpacesAndTabs(rest.substr(0, offsetOf(rest, characters.back())));
-    }
-    return std::string(rest);
+    // Trimming, then taking off a trailing ":" and trimming again until none is left, takes off
+    // the whole trailing run of colons, spaces and tabs: one walk from each end.
+    return std::string(SummaryText::trimmedTrailingWhere(
+        SummaryText::trimmedSpacesAndTabs(entry),
+        [](std::string_view character) { return character == ":" || SummaryText::isSpaceOrTab(character); }));
 }
 
 bool isNothingOfValid(std::string_view text) {
     const std::string lower = platform::lowercased(stripMarkupOfValid(text));
-    const std::string_view s = trimmedWhere(lower, isNothingEdge);
+    const std::string_view s = SummaryText::trimmedWhere(lower, isNothingEdge);
     if (s.empty() || contains(nothingPhrases, s)) return true;
     const std::vector<std::string> words = letterWords(s);
     if (words.empty() || words.front() != "no") return false;
@@ -185,6 +171,44 @@ bool isNothingOfValid(std::string_view text) {
     return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(m), words.end(),
                        [](const std::string& word) { return contains(trailingWords, word); });
 }
+
+// The speakers of a conversation with their folded names, folded once for all the items of a list.
+class Speakers {
+public:
+    explicit Speakers(const std::vector<std::string>& speakers) {
+        names_.reserve(speakers.size());
+        keys_.reserve(speakers.size());
+        for (const std::string& speaker : speakers) {
+            std::string storage;
+            names_.emplace_back(SummaryText::valid(speaker, storage));
+            keys_.push_back(ownerKey(names_.back()));
+        }
+    }
+
+    // The action item of "owner: task", with an owner only when it names one of the speakers.
+    ActionItem owner(std::string_view text) const {
+        const ValidText valid(text);
+        const std::string_view x = valid.view();
+        const Characters characters = SummaryText::characters(x);
+        const std::optional<std::size_t> colon = firstColon(characters);
+        if (!colon) return ActionItem{std::string(x), std::nullopt};
+        std::string task = stripMarkupOfValid(after(x, characters, *colon + 1));
+        if (task.empty()) return ActionItem{std::string(x), std::nullopt};
+        const std::string key = ownerKey(stripMarkupOfValid(x.substr(0, offsetOf(x, characters[*colon]))));
+        if (!key.empty()) {
+            const auto found = std::find(keys_.begin(), keys_.end(), key);
+            if (found != keys_.end()) {
+                return ActionItem{std::move(task), names_[static_cast<std::size_t>(found - keys_.begin())]};
+            }
+        }
+        if (contains(placeholderOwners, key)) return ActionItem{std::move(task), std::nullopt};
+        return ActionItem{std::string(x), std::nullopt};
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> keys_;
+};
 
 // A list entry as kept: trimmed, and dropped when empty or saying nothing.
 void keepEntries(std::vector<std::string>& entries) {
@@ -228,11 +252,13 @@ std::optional<Label> label(std::string_view line) {
 }
 
 std::size_t indentWidth(std::string_view line) {
+    // By characters: a space that a combining mark joins is no longer a space.
+    const ValidText valid(line);
     std::size_t width = 0;
-    for (const char byte : line) {
-        if (byte == ' ') {
+    for (const std::string_view character : SummaryText::characters(valid.view())) {
+        if (character == " ") {
             width += 1;
-        } else if (byte == '\t') {
+        } else if (character == "\t") {
             width += 4;
         } else {
             break;
@@ -326,8 +352,9 @@ std::vector<KeyPointGroup> parsePoints(const std::vector<std::string>& lines) {
         }
         const Characters characters = SummaryText::characters(line.trimmed);
         const std::string_view text = line.trimmed;
-        const bool boldHeading =
-            characters.size() > 4 && text.starts_with("**") && text.ends_with("**");
+        const std::size_t count = characters.size();
+        const bool boldHeading = count > 4 && characters[0] == "*" && characters[1] == "*" &&
+                                 characters[count - 2] == "*" && characters[count - 1] == "*";
         const bool colonHeading = characters.size() > 1 && characters.back() == ":";
         if (boldHeading || colonHeading) {
             points.push_back(KeyPointGroup{cleanEntryOfValid(text), {}});
@@ -350,28 +377,13 @@ std::vector<KeyPointGroup> parsePoints(const std::vector<std::string>& lines) {
 }
 
 ActionItem resolveOwner(std::string_view text, const std::vector<std::string>& speakers) {
-    const ValidText valid(text);
-    const std::string_view x = valid.view();
-    const Characters characters = SummaryText::characters(x);
-    const std::optional<std::size_t> colon = firstColon(characters);
-    if (!colon) return ActionItem{std::string(x), std::nullopt};
-    std::string task = stripMarkupOfValid(after(x, characters, *colon + 1));
-    if (task.empty()) return ActionItem{std::string(x), std::nullopt};
-    const std::string key = ownerKey(stripMarkupOfValid(x.substr(0, offsetOf(x, characters[*colon]))));
-    if (!key.empty()) {
-        for (const std::string& speaker : speakers) {
-            std::string storage;
-            const std::string_view name = SummaryText::valid(speaker, storage);
-            if (ownerKey(name) == key) return ActionItem{std::move(task), std::string(name)};
-        }
-    }
-    if (contains(placeholderOwners, key)) return ActionItem{std::move(task), std::nullopt};
-    return ActionItem{std::string(x), std::nullopt};
+    return Speakers(speakers).owner(text);
 }
 
 std::vector<ActionItemGroup> parseActions(const std::vector<std::string>& lines,
                                           const std::vector<std::string>& speakers) {
     std::vector<ActionItemGroup> groups;
+    const Speakers owners(speakers);
     const std::vector<KeyPointGroup> points = parsePoints(lines);
     const bool grouped =
         std::any_of(points.begin(), points.end(), [](const KeyPointGroup& point) { return !point.details.empty(); });
@@ -379,17 +391,17 @@ std::vector<ActionItemGroup> parseActions(const std::vector<std::string>& lines,
         for (const KeyPointGroup& point : points) {
             if (!point.details.empty()) {
                 ActionItemGroup group{point.point, {}};
-                for (const std::string& detail : point.details) group.items.push_back(resolveOwner(detail, speakers));
+                for (const std::string& detail : point.details) group.items.push_back(owners.owner(detail));
                 groups.push_back(std::move(group));
             } else {
                 if (groups.empty() || groups.back().title) groups.push_back(ActionItemGroup{std::nullopt, {}});
-                groups.back().items.push_back(resolveOwner(point.point, speakers));
+                groups.back().items.push_back(owners.owner(point.point));
             }
         }
         return groups;
     }
     ActionItemGroup flat{std::nullopt, {}};
-    for (const std::string& item : listItems(lines)) flat.items.push_back(resolveOwner(item, speakers));
+    for (const std::string& item : listItems(lines)) flat.items.push_back(owners.owner(item));
     if (!flat.items.empty()) groups.push_back(std::move(flat));
     return groups;
 }

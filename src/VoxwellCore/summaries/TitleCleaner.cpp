@@ -35,20 +35,37 @@ bool isMarkupOrWhitespace(std::string_view character) {
     return isAnyOf(markup, character) || SummaryText::isWhitespace(character);
 }
 
-// One pass of the end clean-up: markup, leading quotes, trailing quotes and punctuation, spaces.
+// The candidate's ends cleaned pass by pass (markup, leading quotes, trailing quotes and
+// punctuation, spaces and tabs) until a pass changes nothing. Cutting whole characters off the ends
+// leaves the boundaries of those in between where they were, so one segmentation serves every pass.
 std::string cleanedEnds(std::string_view candidate) {
-    const std::string stripped = SummaryTextParser::stripMarkup(candidate);
-    const Characters characters = SummaryText::characters(stripped);
+    const Characters characters = SummaryText::characters(candidate);
     std::size_t first = 0;
     std::size_t last = characters.size();
-    while (first < last && isAnyOf(quotes, characters[first])) ++first;
-    while (last > first && (isAnyOf(quotes, characters[last - 1]) || isAnyOf(trailingPunctuation, characters[last - 1]))) {
-        --last;
+    const auto trim = [&](std::size_t& from, std::size_t& to, auto atFront, auto atEnd) {
+        while (from < to && atFront(characters[from])) ++from;
+        while (to > from && atEnd(characters[to - 1])) --to;
+    };
+    const auto never = [](std::string_view) { return false; };
+    const auto isQuote = [](std::string_view c) { return isAnyOf(quotes, c); };
+    const auto isQuoteOrTrailing = [](std::string_view c) {
+        return isAnyOf(quotes, c) || isAnyOf(trailingPunctuation, c);
+    };
+    while (true) {
+        std::size_t from = first;
+        std::size_t to = last;
+        trim(from, to, isMarkupOrWhitespace, isMarkupOrWhitespace);
+        trim(from, to, isQuote, never);
+        trim(from, to, never, isQuoteOrTrailing);
+        trim(from, to, SummaryText::isSpaceOrTab, SummaryText::isSpaceOrTab);
+        if (from == first && to == last) break;
+        first = from;
+        last = to;
     }
     if (first == last) return {};
-    const std::size_t begin = offsetOf(stripped, characters[first]);
-    const std::size_t end = offsetOf(stripped, characters[last - 1]) + characters[last - 1].size();
-    return std::string(SummaryText::trimmedSpacesAndTabs(std::string_view(stripped).substr(begin, end - begin)));
+    const std::size_t begin = offsetOf(candidate, characters[first]);
+    const std::size_t end = offsetOf(candidate, characters[last - 1]) + characters[last - 1].size();
+    return std::string(candidate.substr(begin, end - begin));
 }
 
 }  // namespace
@@ -102,12 +119,7 @@ std::optional<std::string> cleanTitle(std::string_view text) {
     }
     candidate = removeTitleLabel(stripMarkup(candidate));
     if (std::optional<std::string> content = SummaryTextParser::bulletContent(candidate)) candidate = std::move(*content);
-    while (true) {
-        std::string cleaned = cleanedEnds(candidate);
-        if (cleaned == candidate) break;
-        candidate = std::move(cleaned);
-    }
-    std::string title = SummaryText::collapsedWhitespace(candidate);
+    std::string title = SummaryText::collapsedWhitespace(cleanedEnds(candidate));
     if (title.empty()) return std::nullopt;
     return title;
 }

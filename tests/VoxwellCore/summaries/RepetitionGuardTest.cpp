@@ -91,6 +91,9 @@ TEST(RepetitionGuardTest, FindsRunsAtTheEnd) {
         {"case matters", w39 + " " + w39 + " " + "A" + w39.substr(1), std::nullopt},
         {"canonically equivalent characters match", times("\u00E9" + letters(38), 2, " ") + " e\u0301" + letters(38),
          Hit{Kind::run, "\u00E9" + letters(38)}},
+        // U+212A KELVIN SIGN and U+037E GREEK QUESTION MARK are canonically "K" and ";".
+        {"characters equivalent to ASCII match", times("K;" + letters(38), 2, " ") + " \u212A\u037E" + letters(38),
+         Hit{Kind::run, "K;" + letters(38)}},
         {"a unit without spaces", times("abcdefghij", 12, ""), Hit{Kind::run, "abcdefghijabcdefghijabcdefghijabcdefghij"}},
     };
     const RepetitionGuard guard = RepetitionGuard::standard();

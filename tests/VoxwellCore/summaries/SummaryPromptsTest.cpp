@@ -221,6 +221,7 @@ TEST(SummaryPromptsTest, SeedsAreDeterministic) {
         {"481230011bf3c7f9", fallbackRunSeed},
         {"h1:", fallbackRunSeed},
         {"a:b:c", fallbackRunSeed},
+        {"x:\u0301:ff", 0xff},  // a colon with a combining mark is another character
     };
     for (const Seed& s : seeds) EXPECT_EQ(seed(s.fingerprint), s.seed) << s.fingerprint;
 

@@ -108,10 +108,14 @@ TEST(SummaryTextParserTest, CleansEntries) {
     EXPECT_EQ(indentWidth("\t- a"), 4u);
     EXPECT_EQ(indentWidth(" \t x"), 6u);
     EXPECT_EQ(indentWidth("\u00A0- a"), 0u);
+    EXPECT_EQ(indentWidth("  \u0301- a"), 1u);  // a space with a combining mark is no space
     EXPECT_EQ(cleanEntry("**Budget**:"), "Budget");
     EXPECT_EQ(cleanEntry("\u00A0a :: \t"), "a");
     EXPECT_EQ(cleanEntry("***x***"), "*x*");
     EXPECT_EQ(cleanEntry("\u200Ba\u3000"), "\u200Ba");
+    EXPECT_EQ(cleanEntry("a: b : :\t:"), "a: b");
+    EXPECT_EQ(cleanEntry(" : : "), "");
+    EXPECT_EQ(cleanEntry("**\u0301x**"), "**\u0301x");  // a star with a combining mark is no markup
     EXPECT_EQ(letterWords("No key decisions were made."), (Lines{"No", "key", "decisions", "were", "made"}));
     EXPECT_EQ(letterWords("don't stop\u2014now 42x"), (Lines{"don't", "stop", "now", "x"}));
     EXPECT_EQ(letterWords("\u00E9t\u00E9 ni\u00F1o"), (Lines{"\u00E9t\u00E9", "ni\u00F1o"}));
@@ -171,6 +175,8 @@ TEST(SummaryTextParserTest, ParsesPointsWithTheirDetails) {
         {"no bullets", {"**Costs:**", "Hiring"}, {{"Costs", {}}, {"Hiring", {}}}},
         {"nothing points and details", {"- None", "  - a", "- b", "  - N/A", "  - ", "  - c"}, {{"b", {"c"}}}},
         {"text before the first bullet", {"Then", "- a"}, {{"Then", {}}, {"a", {}}}},
+        {"a star joined by a combining mark opens no heading", {"**\u0301Budget**", "- Rent"},
+         {{"**\u0301Budget", {}}, {"Rent", {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
