@@ -44,13 +44,16 @@ ChunkedSummariser::ChunkedSummariser(std::shared_ptr<TextGenerating> generator, 
 ChunkedSummariser::Outcome ChunkedSummariser::summarise(const SummaryInput& input, std::uint64_t seed,
                                                         const ProgressHandler& progress,
                                                         std::stop_token token) const {
-    const LanguageModelInfo info = generator_->modelInfo();
-    Run run(input, seed, info, std::move(token));
-    run.totalCharacters = std::max<std::int64_t>(weightOfLines(input.lines), 1);
+    // The model's own description is read inside the handler: its failures end the run like any other.
+    bool guided = false;
     try {
+        LanguageModelInfo info = generator_->modelInfo();
+        guided = info.supportsGuidedGeneration;
+        Run run(input, seed, std::move(info), std::move(token));
+        run.totalCharacters = std::max<std::int64_t>(weightOfLines(input.lines), 1);
         return runStages(run, progress);
     } catch (const Stop& stop) {
-        return Outcome::declined(stop.reason, info.supportsGuidedGeneration ? Method::structured : Method::plainText);
+        return Outcome::declined(stop.reason, guided ? Method::structured : Method::plainText);
     } catch (const GateFailure& failure) {
         rethrowHostError(failure.error);
     } catch (const WaitFailure& failure) {

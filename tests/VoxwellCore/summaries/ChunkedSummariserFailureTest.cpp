@@ -202,6 +202,8 @@ TEST(ChunkedSummariserFailure, CancellationAtEachCheckPointEndsAsCancelled) {
         int gateCalls;
     } cases[] = {
         {"before the run", [](SummaryHost& host) { host.stop.request_stop(); }, 0, 0},
+        {"the model's description throws a cancellation",
+         [](SummaryHost& host) { host.generator->infoFailure = std::make_exception_ptr(CancellationError{}); }, 0, 0},
         {"while chunking",
          [](SummaryHost& host) {
              host.generator->promptCounter = [&host](std::string_view text) {

@@ -47,6 +47,8 @@ public:
     ~ScriptedGenerator() override;
 
     LanguageModelInfo info{LanguageProviderKind::fake, "scripted", 4096, false, false};
+    /// Thrown by `modelInfo` instead of answering, when set.
+    std::exception_ptr infoFailure;
     Counter instructionCounter = quarterOfBytes;
     Counter promptCounter = quarterOfBytes;
     /// Run before every call is answered (after it is logged): a test may stop the run here.
@@ -69,7 +71,10 @@ public:
     std::size_t count(CallKind kind) const;
     std::size_t repliesLeft() const { return replies_.size(); }
 
-    LanguageModelInfo modelInfo() const override { return info; }
+    LanguageModelInfo modelInfo() const override {
+        if (infoFailure) std::rethrow_exception(infoFailure);
+        return info;
+    }
     std::int64_t instructionTokenCount(std::string_view instructions, std::stop_token token) override;
     std::int64_t promptTokenCount(std::string_view prompt, std::stop_token token) override;
     GenerationResult generate(const GenerationRequest& request, const RepetitionGuard& guard,
