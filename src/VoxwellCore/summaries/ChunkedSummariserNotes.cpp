@@ -65,10 +65,17 @@ ChunkedSummariser::halveLines(const std::vector<Line>& lines) {
 
 ChunkedSummariser::DeclineReason ChunkedSummariser::dominantDeclineReason(
     const std::map<DeclineReason, std::int64_t>& counts) {
-    std::int64_t total = 0;
-    for (const auto& [reason, count] : counts) total = saturatingAdd(total, count);
-    if (saturatingMultiply(2, countOf(counts, DeclineReason::guardrail)) > total) return DeclineReason::guardrail;
-    if (saturatingMultiply(2, countOf(counts, DeclineReason::language)) > total) return DeclineReason::language;
+    // More than half of the total is more than all the other counts together: exact where twice a
+    // count or the total would overflow.
+    const auto holdsMajority = [&](DeclineReason reason) {
+        std::int64_t others = 0;
+        for (const auto& [other, count] : counts) {
+            if (other != reason) others = saturatingAdd(others, count);
+        }
+        return countOf(counts, reason) > others;
+    };
+    if (holdsMajority(DeclineReason::guardrail)) return DeclineReason::guardrail;
+    if (holdsMajority(DeclineReason::language)) return DeclineReason::language;
     return DeclineReason::refused;
 }
 

@@ -292,6 +292,8 @@ TEST(ChunkedSummariserStages, DominantDeclineReason) {
         {{{Reason::guardrail, 51}, {Reason::language, 49}}, Reason::guardrail},
         {{{Reason::guardrail, 1}}, Reason::guardrail},
         {{{Reason::guardrail, max}, {Reason::language, max}}, Reason::refused},  // the sum saturates
+        {{{Reason::guardrail, max}, {Reason::refused, 1}}, Reason::guardrail},  // more than half of max + 1
+        {{{Reason::language, max}, {Reason::guardrail, max - 1}}, Reason::language},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChunkedSummariser::dominantDeclineReason(c.counts), c.expected);
