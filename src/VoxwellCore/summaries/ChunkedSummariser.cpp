@@ -5,6 +5,7 @@
 #include "VoxwellCore/contracts/CancellationError.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
 #include "VoxwellCore/summaries/SummaryPrompts.h"
+#include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellCore/summaries/TokenBudget.h"
 #include "VoxwellCore/summaries/TranscriptChunker.h"
 #include "platform/Saturating.h"
@@ -32,6 +33,11 @@ std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines) {
         weight = platform::saturatingAdd(weight, platform::saturatingAdd(characters, 1));
     }
     return weight;
+}
+
+std::string trimmedText(std::string_view text) {
+    std::string storage;
+    return std::string(SummaryText::trimmedWhitespace(SummaryText::valid(text, storage)));
 }
 
 ChunkedSummariser::ChunkedSummariser(std::shared_ptr<TextGenerating> generator, Gate gate, Wait wait,

@@ -5,7 +5,6 @@
 #include "VoxwellCore/summaries/ChunkedSummariser.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
 #include "VoxwellCore/summaries/SummaryPrompts.h"
-#include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellCore/summaries/TokenBudget.h"
 #include "platform/Saturating.h"
 
@@ -15,11 +14,6 @@ namespace {
 
 void throwIfStopped(const std::stop_token& token) {
     if (token.stop_requested()) throw LanguageError::cancelled();
-}
-
-std::string trimmedAnswer(std::string_view text) {
-    std::string storage;
-    return std::string(SummaryText::trimmedWhitespace(SummaryText::valid(text, storage)));
 }
 
 struct CallState {
@@ -113,8 +107,8 @@ ChunkedSummariser::CallOutcome ChunkedSummariser::call(Run& run, CallKind kind, 
 
         if (result) {
             run.answered = true;
-            if (!result->hasRepetition()) return {CallOutcome::Text{trimmedAnswer(result->text)}};
-            if (state.reseeded) return {CallOutcome::Looped{trimmedAnswer(result->text)}};
+            if (!result->hasRepetition()) return {CallOutcome::Text{trimmedText(result->text)}};
+            if (state.reseeded) return {CallOutcome::Looped{trimmedText(result->text)}};
             throwIfStopped(run.token);
             state.seed = SummaryPrompts::retrySeed(state.seed);
             state.reseeded = true;

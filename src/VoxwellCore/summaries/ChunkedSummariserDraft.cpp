@@ -20,12 +20,6 @@ using platform::saturatingSubtract;
 
 namespace {
 
-/// Valid text without whitespace at either end.
-std::string trimmed(std::string_view text) {
-    std::string storage;
-    return std::string(SummaryText::trimmedWhitespace(SummaryText::valid(text, storage)));
-}
-
 std::string speakerKey(std::string_view name) {
     std::string storage;
     return SummaryText::collapsedWhitespace(SummaryText::folded(SummaryText::valid(name, storage)));
@@ -56,7 +50,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 }
 
 SummaryDraftValue notesOnlyDraft(const std::vector<std::string>& notes) {
-    const std::string all = trimmed(joined(notes, "\n"));
+    const std::string all = trimmedText(joined(notes, "\n"));
     const std::vector<std::string_view> characters = SummaryText::characters(all);
     std::string overview = all;
     if (characters.size() > static_cast<std::size_t>(ChunkedSummariser::notesOnlyLimit)) {
@@ -64,7 +58,7 @@ SummaryDraftValue notesOnlyDraft(const std::vector<std::string>& notes) {
         overview = all.substr(0, static_cast<std::size_t>(last.data() + last.size() - all.data()));
     }
     SummaryDraftValue draft;
-    draft.overview = trimmed(overview);
+    draft.overview = trimmedText(overview);
     return draft;
 }
 
@@ -83,7 +77,7 @@ std::vector<std::string> ChunkedSummariser::distinctSpeakers(const SummaryInput&
 std::vector<std::string> ChunkedSummariser::keptLines(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
-        std::string entry = trimmed(line);
+        std::string entry = trimmedText(line);
         if (!saysNothing(entry)) kept.push_back(std::move(entry));
     }
     return kept;
@@ -94,7 +88,7 @@ ActionItemGroup ChunkedSummariser::cleanActionGroup(const ActionItemGroup& group
     std::optional<std::string> title;
     std::optional<std::string> defaultOwner;
     if (group.title) {
-        title = trimmed(*group.title);
+        title = trimmedText(*group.title);
         if (auto speaker = matchingSpeaker(*title, speakers)) {
             title = speaker;
             defaultOwner = std::move(speaker);
@@ -103,7 +97,7 @@ ActionItemGroup ChunkedSummariser::cleanActionGroup(const ActionItemGroup& group
 
     std::vector<ActionItem> items;
     for (const ActionItem& item : group.items) {
-        std::string text = trimmed(item.text);
+        std::string text = trimmedText(item.text);
         if (saysNothing(text)) continue;
         std::string ownerStorage;
         const bool hasOwner =
@@ -122,11 +116,11 @@ SummaryDraftValue ChunkedSummariser::assembleDraft(const SummaryDraftValue& draf
                                                    const std::vector<std::string>& speakers) {
     SummaryDraftValue clean;
     if (draft.title) clean.title = TitleCleaner::cleanTitle(*draft.title);
-    clean.overview = trimmed(draft.overview);
+    clean.overview = trimmedText(draft.overview);
 
     std::vector<std::vector<std::string>> details;
     for (std::size_t i = 0; i < draft.keyPoints.size(); ++i) {
-        std::string point = trimmed(draft.keyPoints[i]);
+        std::string point = trimmedText(draft.keyPoints[i]);
         if (saysNothing(point)) continue;
         clean.keyPoints.push_back(std::move(point));
         details.push_back(keptLines(draft.detailsForPoint(static_cast<std::int64_t>(i))));

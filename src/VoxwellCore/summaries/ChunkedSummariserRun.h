@@ -8,6 +8,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -65,5 +66,8 @@ struct ChunkedSummariser::CallOutcome {
 
 /// Rendered characters (grapheme clusters of the NFC form) of the lines, plus one per line.
 std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines);
+
+/// Valid text without whitespace (line breaks included) at either end.
+std::string trimmedText(std::string_view text);
 
 }  // namespace voxwell::core
