@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::map<std::string, std::vector<TimeRange>> speakers{
         {"a", {TimeRange(0, 0.5), TimeRange(0.25, 1e12)}},
         {"b", {TimeRange::unordered(-inf, inf), TimeRange::unordered(std::nan(""), 3), TimeRange(0.011, 0.03)}},
-        {"c", {}},
+        {"c", {TimeRange(1e17, 2e18), TimeRange(1e18, 1e19)}},
+        {"d", {}},
     };
     (void)SourceAttribution::attribute(speakers, systemLevels, mixLevels, policy);
     (void)SourceAttribution::attribute(speakers, systemLevels, std::nullopt, policy);

@@ -30,7 +30,8 @@ bool isThere(const fs::path& path) {
 
 /// fsync of a folder, so that a rename in it survives a crash.
 void syncFolder(const fs::path& folder) {
-    platform::FileHandle(folder.empty() ? fs::path(".") : folder, platform::FileAccess::read).sync();
+    const fs::path path = folder.empty() ? fs::path(".") : folder;
+    if (const std::error_code error = platform::syncDirectory(path)) throw fs::filesystem_error("fsync", path, error);
 }
 
 void moveOrThrow(const Rename& rename, const fs::path& from, const fs::path& to) {

@@ -54,13 +54,15 @@ std::optional<FrameRange> spanFrames(const TimeRange& span, double frameSeconds)
     if (!std::isfinite(s) || !std::isfinite(e) || !(e > s)) return std::nullopt;
     auto centre = [&](std::int64_t k) { return (static_cast<double>(k) + 0.5) * frameSeconds; };
     const std::int64_t k0 = std::max<std::int64_t>(0, platform::saturatingInt(std::ceil(s / frameSeconds - 0.5)));
-    // The walk's first frame: the first k from k0 whose centre is not before the start.
+    // The walk's first frame: the first k from k0 whose centre is not before the start. A start
+    // beyond the last 64-bit frame number leaves first there, and the span then has no frame.
+    constexpr std::int64_t lastFrame = std::numeric_limits<std::int64_t>::max();
     std::int64_t first = k0;
-    for (int step = 0; step < 4 && centre(first) < s; ++step) ++first;
+    for (int step = 0; step < 4 && first < lastFrame && centre(first) < s; ++step) ++first;
     // The walk's end: the first k from k0 whose centre is not before the end.
     std::int64_t last = std::max(k0, platform::saturatingInt(std::ceil(e / frameSeconds - 0.5)));
     for (int step = 0; step < 4 && last > k0 && centre(last - 1) >= e; ++step) --last;
-    for (int step = 0; step < 4 && last < std::numeric_limits<std::int64_t>::max() && centre(last) < e; ++step) {
+    for (int step = 0; step < 4 && last < lastFrame && centre(last) < e; ++step) {
         ++last;
     }
     if (last <= first) return std::nullopt;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Saturating.h"
+
 namespace voxwell::core {
 namespace {
 
@@ -100,6 +102,9 @@ std::optional<std::int64_t> StreamAligner::offsetOf(std::size_t s, double host) 
     std::int64_t offset = 0;
     if (__builtin_add_overflow(base_, static_cast<std::int64_t>(frames), &frame)) return std::nullopt;
     if (__builtin_sub_overflow(frame, written_[s], &offset)) return std::nullopt;
+    // Both streams are kept level with each other, so a gap this long means the host clock jumped:
+    // filling it would allocate as much silence as the bad clock says, so the chunk goes untimed.
+    if (offset > platform::saturatingMultiply(sampleRate_, maxJumpSeconds)) return std::nullopt;
     return offset;
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr std::int64_t defaultCorrectionFrames = 1280;
     static constexpr std::int64_t defaultCorrectionWindowFrames = 32000;
     static constexpr std::int64_t defaultCorrectionStepIntervalFrames = 4000;
+    /// The longest gap, in seconds, that a timed chunk is placed after; a host time further ahead
+    /// of its stream is taken as a broken clock and the chunk is appended untimed.
+    static constexpr std::int64_t maxJumpSeconds = 3600;
 
     struct Counters {
         std::int64_t inserted = 0;     // silence inserted by shifts
@@ -59,7 +62,8 @@ public:
                            std::int64_t correctionStepIntervalFrames = defaultCorrectionStepIntervalFrames,
                            std::optional<std::int64_t> discontinuityFrames = std::nullopt);
 
-    /// One captured chunk; a NaN or infinite host time counts as absent.
+    /// One captured chunk; a NaN or infinite host time counts as absent, and so does one whose frame
+    /// does not fit 64 bits or lies more than `maxJumpSeconds` ahead of what the stream has.
     Output push(CaptureStream stream, const std::vector<float>& samples, std::optional<double> hostSeconds);
     Output markLost(CaptureStream stream);
     Output markRestored(CaptureStream stream);

@@ -110,6 +110,8 @@ TEST(SourceAttribution, SpanFramesAtTheirBoundariesAndUnboundedSpans) {
         {"negative start", {TimeRange(-5.0, 0.06)}, 3, 3},
         {"span to 1e12 s", {TimeRange(7.0, 1e12)}, 49'999'999'999'650, 50},
         {"span to infinity", {TimeRange::unordered(0.0, inf)}, 0, 0},
+        // Frame numbers beyond 64 bits name no frame: the span adds none, rather than wrapping.
+        {"span beyond 64-bit frames", {TimeRange(1e18, 2e18)}, 0, 0},
         {"NaN span", {TimeRange::unordered(nan, 1.0)}, 0, 0},
         {"backwards span", {TimeRange::unordered(2.0, 1.0)}, 0, 0},
     };

@@ -186,6 +186,30 @@ TEST(StreamAligner, UnplaceableHostTimesGoUntimed) {
     }
 }
 
+TEST(StreamAligner, HostTimeMoreThanAnHourAheadGoesUntimed) {
+    // At 100 frames a second an hour is 360,000 frames: a jump of up to an hour is filled with
+    // silence; beyond it the clock is taken as broken and the chunk is appended untimed, rather
+    // than allocating silence for as long as the bad clock says.
+    const struct {
+        std::int64_t rate;
+        double jumpSeconds;  // from the end of the first chunk to the start of the second
+        std::int64_t inserted;
+    } cases[] = {
+        {100, 3600.0, 360'000},
+        {100, 3600.01, 0},
+        {16000, 1e13, 0},  // 1.6e17 frames: fits 64 bits, not memory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jumpSeconds);
+        StreamAligner aligner(c.rate);
+        const auto chunk = static_cast<std::size_t>(c.rate);
+        aligner.push(mic, ones(chunk), 0.0);
+        aligner.push(mic, ones(chunk), 1.0 + c.jumpSeconds);
+        EXPECT_EQ(aligner.counters(mic).inserted, c.inserted);
+        EXPECT_EQ(aligner.position(mic), 2 * c.rate + c.inserted);
+    }
+}
+
 TEST(StreamAligner, MixedClampsAndIgnoresNonFiniteSamples) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
