@@ -151,7 +151,7 @@ std::error_code FileHandle::writeAll(ByteView bytes) noexcept {
     return {};
 }
 
-std::error_code FileHandle::sync() noexcept {
+std::error_code FileHandle::trySync() noexcept {
     if (!isOpen()) return posixError(EBADF);
     while (::fsync(descriptor_) != 0) {
         if (errno != EINTR) return lastPosixError();
@@ -171,7 +171,7 @@ std::error_code FileHandle::close() noexcept {
 std::error_code syncDirectory(const std::filesystem::path& path) noexcept {
     FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) return lastPosixError();
-    if (const std::error_code error = folder.sync()) return error;
+    if (const std::error_code error = folder.trySync()) return error;
     return folder.close();
 }
 
