@@ -40,6 +40,27 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
+/// Up to `into.size()` bytes at `offset`, going on after short counts and interrupted calls; fewer
+/// come back only at the end of the file. On failure `failure` is the errno and the count so far
+/// is returned.
+std::size_t readFully(int descriptor, std::uint64_t offset, std::span<std::uint8_t> into, int& failure) noexcept {
+    failure = 0;
+    constexpr auto last = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    std::size_t done = 0;
+    while (done < into.size() && offset <= last - done) {
+        const ssize_t count = ::pread(descriptor, into.data() + done, into.size() - done,
+                                      static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            failure = errno;
+            break;
+        }
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
 }  // namespace
 
 std::error_code posixError(int number) noexcept {
@@ -84,18 +105,9 @@ void FileHandle::fail(std::string_view operation, int number) const {
 
 std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
     if (!isOpen()) fail("read", EBADF);
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t count = ::pread(descriptor_, into.data() + done, into.size() - done,
-                                      static_cast<off_t>(offset + done));
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            fail("read", errno);
-        }
-        if (count == 0) break;
-        done += static_cast<std::size_t>(count);
-    }
+    int failure = 0;
+    const std::size_t done = readFully(descriptor_, offset, into, failure);
+    if (failure != 0) fail("read", failure);
     return done;
 }
 
@@ -214,16 +226,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
     }
     // One byte beyond the limit tells a file that is too long, whatever its size said a moment ago.
     std::string content(maxBytes + 1, '\0');
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::read(handle.descriptor(), content.data() + done, content.size() - done);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            error = lastPosixError();
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        done += static_cast<std::size_t>(count);
+    int failure = 0;
+    const std::size_t done =
+        readFully(handle.descriptor(), 0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()}, failure);
+    if (failure != 0) {
+        error = posixError(failure);
+        return std::nullopt;
     }
     if (done > maxBytes) {
         error = posixError(EFBIG);
