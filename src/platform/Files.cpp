@@ -88,7 +88,9 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::FileHandle(const std::filesystem::path& path, FileAccess access) : path_(path) {
     int flags = O_CLOEXEC;
     switch (access) {
-        case FileAccess::read: flags |= O_RDONLY; break;
+        // Non-blocking, so that a pipe planted where a file was expected cannot hold the open
+        // waiting for a writer; regular files ignore the flag.
+        case FileAccess::read: flags |= O_RDONLY | O_NONBLOCK; break;
         case FileAccess::readWrite: flags |= O_RDWR; break;
         case FileAccess::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }

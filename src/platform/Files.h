@@ -28,6 +28,7 @@ std::error_code posixError(int number) noexcept;
 std::error_code lastPosixError() noexcept;
 
 enum class FileAccess {
+    /// Read only; the open never waits (a pipe at the path reads as empty or fails).
     read,
     readWrite,
     /// Write only; the file is created when missing and emptied when it exists.

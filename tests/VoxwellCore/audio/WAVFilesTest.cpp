@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -330,6 +331,23 @@ TEST(WAVHeaderInfo, ChunkWalk) {
         }
     }
     EXPECT_THROW(WAVHeaderInfo::read(folder / "missing.wav"), std::filesystem::filesystem_error);
+}
+
+TEST(WAVHeaderInfo, APipeNamedLikeAWAVFileIsRefusedAtOnce) {
+    TemporaryFolder folder;
+    const auto url = folder / "import.wav";
+    ASSERT_EQ(::mkfifo(url.c_str(), 0600), 0);
+    // In a child with an alarm: an open that waited for a writer would hang the reader for good.
+    const int status = test::inChild([&] {
+        ::alarm(10);
+        try {
+            (void)WAVHeaderInfo::read(url);
+        } catch (const WAVFormatError& error) {
+            return error == WAVFormatError::tooShort() ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(WAVFrameReader, ReadsRawFramesOrRefuses) {
