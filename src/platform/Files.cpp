@@ -40,6 +40,27 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
+/// Up to `into.size()` bytes at `offset`, going on after short counts and interrupted calls; fewer
+/// come back only at the end of the file. On failure `failure` is the errno and the count so far
+/// is returned.
+std::size_t readFully(int descriptor, std::uint64_t offset, std::span<std::uint8_t> into, int& failure) noexcept {
+    failure = 0;
+    constexpr auto last = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    std::size_t done = 0;
+    while (done < into.size() && offset <= last - done) {
+        const ssize_t count = ::pread(descriptor, into.data() + done, into.size() - done,
+                                      static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            failure = errno;
+            break;
+        }
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
 }  // namespace
 
 std::error_code posixError(int number) noexcept {
@@ -67,7 +88,9 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::FileHandle(const std::filesystem::path& path, FileAccess access) : path_(path) {
     int flags = O_CLOEXEC;
     switch (access) {
-        case FileAccess::read: flags |= O_RDONLY; break;
+        // Non-blocking, so that a pipe planted where a file was expected cannot hold the open
+        // waiting for a writer; regular files ignore the flag.
+        case FileAccess::read: flags |= O_RDONLY | O_NONBLOCK; break;
         case FileAccess::readWrite: flags |= O_RDWR; break;
         case FileAccess::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
@@ -84,18 +107,9 @@ void FileHandle::fail(std::string_view operation, int number) const {
 
 std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
     if (!isOpen()) fail("read", EBADF);
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t count = ::pread(descriptor_, into.data() + done, into.size() - done,
-                                      static_cast<off_t>(offset + done));
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            fail("read", errno);
-        }
-        if (count == 0) break;
-        done += static_cast<std::size_t>(count);
-    }
+    int failure = 0;
+    const std::size_t done = readFully(descriptor_, offset, into, failure);
+    if (failure != 0) fail("read", failure);
     return done;
 }
 
@@ -151,7 +165,7 @@ std::error_code FileHandle::writeAll(ByteView bytes) noexcept {
     return {};
 }
 
-std::error_code FileHandle::sync() noexcept {
+std::error_code FileHandle::trySync() noexcept {
     if (!isOpen()) return posixError(EBADF);
     while (::fsync(descriptor_) != 0) {
         if (errno != EINTR) return lastPosixError();
@@ -171,7 +185,7 @@ std::error_code FileHandle::close() noexcept {
 std::error_code syncDirectory(const std::filesystem::path& path) noexcept {
     FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) return lastPosixError();
-    if (const std::error_code error = folder.sync()) return error;
+    if (const std::error_code error = folder.trySync()) return error;
     return folder.close();
 }
 
@@ -214,16 +228,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
     }
     // One byte beyond the limit tells a file that is too long, whatever its size said a moment ago.
     std::string content(maxBytes + 1, '\0');
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::read(handle.descriptor(), content.data() + done, content.size() - done);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            error = lastPosixError();
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        done += static_cast<std::size_t>(count);
+    int failure = 0;
+    const std::size_t done =
+        readFully(handle.descriptor(), 0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()}, failure);
+    if (failure != 0) {
+        error = posixError(failure);
+        return std::nullopt;
     }
     if (done > maxBytes) {
         error = posixError(EFBIG);

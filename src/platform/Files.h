@@ -28,6 +28,7 @@ std::error_code posixError(int number) noexcept;
 std::error_code lastPosixError() noexcept;
 
 enum class FileAccess {
+    /// Read only; the open never waits (a pipe at the path reads as empty or fails).
     read,
     readWrite,
     /// Write only; the file is created when missing and emptied when it exists.
@@ -54,8 +55,9 @@ public:
     int descriptor() const noexcept { return descriptor_; }
     /// Writes every byte, going on after short writes and interrupted calls.
     std::error_code writeAll(ByteView bytes) noexcept;
-    /// fsync(2): the bytes written so far are on the disk when it succeeds.
-    std::error_code sync() noexcept;
+    /// fsync(2) as an error code: the bytes written so far are on the disk when it succeeds. Named
+    /// apart from the throwing `sync`, so that overloading on const never picks this one unheard.
+    std::error_code trySync() noexcept;
     /// Closes now and tells whether that failed (the destructor closes without telling).
     std::error_code close() noexcept;
 

@@ -58,7 +58,7 @@ void StateFolder::write(const std::string& name, std::string_view bytes) {
     platform::FileHandle file = platform::createExclusive(temporary, fileMode, error);
     if (!file.isOpen()) fail(temporary, error);
     error = file.writeAll(platform::asBytes(bytes));
-    if (!error) error = file.sync();
+    if (!error) error = file.trySync();
     if (!error) error = file.close();
     if (!error) error = platform::renameFile(temporary, folder_ / name);
     if (error) {
@@ -83,7 +83,7 @@ std::string StateFolder::privateKey() {
     if (!file.isOpen()) fail(folder_ / keyFile, error);
     error = file.writeAll(platform::asBytes(key + "\n"));
     // On the disk before any pairing is made with it: pairings outlive a crash only with their key.
-    if (!error) error = file.sync();
+    if (!error) error = file.trySync();
     if (!error) error = file.close();
     if (!error) error = platform::syncDirectory(folder_);
     if (error) fail(folder_ / keyFile, error);

@@ -64,9 +64,9 @@ TEST_F(FilesTest, SyncOfAFileAndOfItsFolder) {
     FileHandle file = createExclusive(folder / "file", 0600, error);
     ASSERT_FALSE(error);
     EXPECT_FALSE(file.writeAll(asBytes("content")));
-    EXPECT_FALSE(file.sync());
+    EXPECT_FALSE(file.trySync());
     EXPECT_FALSE(file.close());
-    EXPECT_EQ(file.sync(), std::errc::bad_file_descriptor);
+    EXPECT_EQ(file.trySync(), std::errc::bad_file_descriptor);
     EXPECT_FALSE(syncDirectory(folder));
     EXPECT_EQ(syncDirectory(folder / "file"), std::errc::not_a_directory);
     EXPECT_EQ(syncDirectory(folder / "missing"), std::errc::no_such_file_or_directory);

@@ -51,12 +51,7 @@ void WAVFileWriter::appendPCM16(platform::ByteView bytes) {
 }
 
 void WAVFileWriter::updateHeader() {
-    const std::int64_t dataBytes = platform::saturatingMultiply(framesWritten_, 2);
-    std::uint8_t field[4];
-    wavbytes::putUInt32(field, wavbytes::saturatedSize(platform::saturatingAdd(dataBytes, 36)));
-    handle_.writeAt(4, field);
-    wavbytes::putUInt32(field, wavbytes::saturatedSize(dataBytes));
-    handle_.writeAt(40, field);
+    wavbytes::writeSizeFields(handle_, platform::saturatingMultiply(framesWritten_, 2));
 }
 
 void WAVFileWriter::flushHeader() {

@@ -80,6 +80,15 @@ inline std::uint32_t saturatedSize(std::int64_t value) {
     if (value < 0) return 0;
     return value > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
 }
+/// Patches the RIFF size (at 4) and the data size (at 40) of a canonical header in place for
+/// `dataBytes` of samples, each saturated.
+inline void writeSizeFields(const platform::FileHandle& file, std::int64_t dataBytes) {
+    std::uint8_t field[4];
+    putUInt32(field, saturatedSize(platform::saturatingAdd(dataBytes, 36)));
+    file.writeAt(4, field);
+    putUInt32(field, saturatedSize(dataBytes));
+    file.writeAt(40, field);
+}
 }  // namespace wavbytes
 
 }  // namespace voxwell::core

@@ -40,11 +40,7 @@ double WAVRepair::repairHeader(const std::filesystem::path& url) {
         file.writeAt(0, WAVFileWriter::header(dataBytes, rate));
     } else {
         rate = checkCanonicalHeader(header);
-        std::uint8_t field[4];
-        wavbytes::putUInt32(field, wavbytes::saturatedSize(dataBytes + 36));
-        file.writeAt(4, field);
-        wavbytes::putUInt32(field, wavbytes::saturatedSize(dataBytes));
-        file.writeAt(40, field);
+        wavbytes::writeSizeFields(file, dataBytes);
     }
     if (size != even) file.truncate(even);
     file.sync();

@@ -8,11 +8,13 @@
 
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -78,6 +80,15 @@ inline std::string quoted(const fs::path& path) { return "'" + path.string() + "
 
 inline fs::path fixture(const std::string& name) {
     return fs::path(VOXWELL_SOURCE_DIR) / "tests/VoxwellCore/audio/fixtures" / name;
+}
+
+/// Runs `body` in a forked child and answers its exit status (or 128 + signal).
+inline int inChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace voxwell::core::test

@@ -22,6 +22,7 @@ namespace voxwell::core {
 namespace {
 
 using platform::Instant;
+using test::inChild;
 using test::readAll;
 using test::TemporaryFolder;
 
@@ -259,15 +260,6 @@ TEST(BufferRecorder, AFailureEndsTheRunAndRollClosesTheSegment) {
     EXPECT_FALSE(recorder.breakRun());
     EXPECT_EQ(recorder.directory(), folder.path());
     EXPECT_TRUE(BufferRecorder::volumeFreeBytes(folder.path()));
-}
-
-/// Runs `body` in a forked child and answers its exit status (or 128 + signal).
-int inChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(BufferRecorder, WriteFailuresFromAFileSizeLimitLeaveNoRunOpen) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -151,6 +153,33 @@ TEST(WAVFileWriter, FailsWithTheFileSystemErrorAndThePath) {
     } catch (const std::filesystem::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::not_a_directory);
     }
+}
+
+/// The descriptor this process holds open on `path`, found through /proc/self/fd; -1 if none.
+int descriptorOpenOn(const std::filesystem::path& path) {
+    const auto wanted = std::filesystem::canonical(path);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted) return std::stoi(entry.path().filename());
+    }
+    return -1;
+}
+
+TEST(WAVFileWriter, ReportsAFailedSyncAndStaysUnfinished) {
+    TemporaryFolder folder;
+    const auto url = folder / "a.wav";
+    WAVFileWriter writer(url, 16000);
+    writer.append(std::vector<float>{0.5f});
+    // /dev/null takes positioned writes but refuses fsync, as a failing disk would.
+    const int descriptor = descriptorOpenOn(url);
+    ASSERT_GE(descriptor, 0);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    ASSERT_EQ(::dup2(null, descriptor), descriptor);
+    ::close(null);
+    EXPECT_THROW(writer.flushHeader(), std::filesystem::filesystem_error);
+    EXPECT_THROW(writer.finish(), std::filesystem::filesystem_error);
+    EXPECT_FALSE(writer.isFinished());
 }
 
 TEST(WAVHeaderInfo, ChunkWalk) {
@@ -302,6 +331,23 @@ TEST(WAVHeaderInfo, ChunkWalk) {
         }
     }
     EXPECT_THROW(WAVHeaderInfo::read(folder / "missing.wav"), std::filesystem::filesystem_error);
+}
+
+TEST(WAVHeaderInfo, APipeNamedLikeAWAVFileIsRefusedAtOnce) {
+    TemporaryFolder folder;
+    const auto url = folder / "import.wav";
+    ASSERT_EQ(::mkfifo(url.c_str(), 0600), 0);
+    // In a child with an alarm: an open that waited for a writer would hang the reader for good.
+    const int status = test::inChild([&] {
+        ::alarm(10);
+        try {
+            (void)WAVHeaderInfo::read(url);
+        } catch (const WAVFormatError& error) {
+            return error == WAVFormatError::tooShort() ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(WAVFrameReader, ReadsRawFramesOrRefuses) {
