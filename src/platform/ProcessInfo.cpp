@@ -36,13 +36,16 @@ std::vector<std::string> arguments() {
     return list;
 }
 
-Variables environment() {
+Variables environment(Bytes bytes) {
+    const auto text = [bytes](std::string_view part) {
+        return bytes == Bytes::raw ? std::string(part) : scrubUTF8(part);
+    };
     Variables variables;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const std::size_t equals = text.find('=');
+        const std::string_view line(*entry);
+        const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        variables.emplace(scrubUTF8(text.substr(0, equals)), scrubUTF8(text.substr(equals + 1)));
+        variables.emplace(text(line.substr(0, equals)), text(line.substr(equals + 1)));
     }
     return variables;
 }

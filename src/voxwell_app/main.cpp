@@ -105,9 +105,11 @@ int run(const app::AppOptions& options) {
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
-    const app::AppOptions options = app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
-                                                           platform::ProcessInfo::environment(),
-                                                           core::LaunchConfig::current());
+    // Raw: the data folders come from the environment as paths, and must keep their bytes.
+    const app::AppOptions options =
+        app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
+                               platform::ProcessInfo::environment(platform::ProcessInfo::Bytes::raw),
+                               core::LaunchConfig::current());
     switch (options.mode) {
         case app::AppOptions::Mode::help: std::cout << app::AppOptions::usage; return 0;
         case app::AppOptions::Mode::invalid: std::cerr << app::AppOptions::usage; return 64;

@@ -31,7 +31,8 @@ HelperEnvironment HelperEnvironment::parse(const std::map<std::string, std::stri
 }
 
 std::map<std::string, std::string, std::less<>> HelperEnvironment::processVariables() {
-    return platform::ProcessInfo::environment();
+    // Raw: the state folder is a path, and a path that is not UTF-8 names its own folder.
+    return platform::ProcessInfo::environment(platform::ProcessInfo::Bytes::raw);
 }
 
 std::vector<std::uint16_t> HelperEnvironment::ports() const {

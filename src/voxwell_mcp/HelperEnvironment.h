@@ -19,7 +19,7 @@ struct HelperEnvironment {
     /// VOXWELL_MCP_PORT when it is 1 to 5 ASCII digits worth 1 to 65535; VOXWELL_MCP_STATE_DIR
     /// when it begins with "/" and holds no NUL. Other values are ignored without a word.
     static HelperEnvironment parse(const std::map<std::string, std::string, std::less<>>& variables);
-    /// The process's own environment.
+    /// The process's own environment, byte for byte.
     static std::map<std::string, std::string, std::less<>> processVariables();
 
     /// The override port alone, else the well-known ports.

@@ -501,6 +501,17 @@ TEST_F(EndToEnd, TheEnvironmentAloneOpensNoTestMode) {
     EXPECT_EQ(exit.err.find("warning"), std::string::npos) << exit.err;
 }
 
+// The data folder from the environment keeps its bytes: a name that is not UTF-8 is the folder
+// the app keeps its state in, not a look-alike with U+FFFD in its name.
+TEST_F(EndToEnd, TheDataFolderNamedInAnyBytesIsTheOneUsed) {
+    const fs::path data = sandbox.root() / "data\xff";
+    App app(sandbox, {"--library", samples.string(), "--port", "0"}, {{"XDG_DATA_HOME", data.string()}});
+    ASSERT_NE(app.port(), 0);
+    EXPECT_EQ(app.quit().status, 0);
+    EXPECT_TRUE(fs::is_directory(data / "voxwell-app" / "state"));
+    EXPECT_FALSE(fs::exists(sandbox.root() / "data\uFFFD"));
+}
+
 TEST_F(EndToEnd, AnAppKilledMidRequestIsUsedAgainOnceRestarted) {
     const std::uint16_t port = freePort();
     auto app = std::make_unique<App>(sandbox, appArguments(port));

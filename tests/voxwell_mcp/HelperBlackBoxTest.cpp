@@ -238,6 +238,18 @@ TEST_F(HelperBlackBoxTest, InteractivePairingAcrossThreeRuns) {
     EXPECT_EQ(app.pairRequests(), 2u);
 }
 
+// A path from the environment keeps its bytes: a state folder whose name is not UTF-8 is the one
+// written, not a look-alike with U+FFFD in its name.
+TEST_F(HelperBlackBoxTest, AStateFolderNamedInAnyBytesIsTheOneWritten) {
+    FakeApp app;
+    const fs::path state = sandbox.root() / "state\xff";
+    HelperProcess::Environment environment = to(app);
+    environment["VOXWELL_MCP_STATE_DIR"] = state.string();
+    run({}, initialize + "\n" + toolCall + "\n", environment);
+    EXPECT_TRUE(fs::is_directory(state));
+    EXPECT_FALSE(fs::exists(sandbox.root() / "state\uFFFD"));
+}
+
 TEST_F(HelperBlackBoxTest, EveryReplyFaultHasItsText) {
     FakeApp app;
     pairAllowed(app);

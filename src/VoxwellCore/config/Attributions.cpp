@@ -41,6 +41,8 @@ const std::set<std::string, std::less<>>& licencesWithText() {
     return licences;
 }
 
+// The package's maker publishes the converted model files; like the package's own address, theirs
+// stand as placeholders until the app names them.
 const std::vector<Attribution>& primary() {
     static const std::vector<Attribution> rows{
         row("parakeet", "NVIDIA Parakeet TDT 0.6B v3", "CC-BY-4.0", "https://huggingface.co/nvidia/parakeet-tdt-0.6b-v3",
@@ -53,11 +55,14 @@ const std::vector<Attribution>& primary() {
             "model and PLDA parameters for VBx clustering, each the work of its authors as credited in its "
             "publication. Converted to Core ML by the maker of the RilletAudio package as modified files: fixed and "
             "enumerated input shapes, mixed-precision storage, and the FBank front end separated from the embedding "
-            "back end. Licensed under the Creative Commons Attribution 4.0 International licence."),
+            "back end. Converted files: https://example.invalid/rilletaudio/models/speaker-diarization-community-1; "
+            "their notice: https://example.invalid/rilletaudio/models/speaker-diarization-community-1/NOTICE. "
+            "Licensed under the Creative Commons Attribution 4.0 International licence."),
         row("nemotron-3-diarization", "NVIDIA Nemotron 3 Diarization", "OpenMDW-1.1", "https://huggingface.co/nvidia",
             "Speaker diarization model by NVIDIA that decides who speaks when, for up to eight speakers. Converted "
-            "to Core ML by the maker of the RilletAudio package (fast128 preset, 16-bit floating point) and "
-            "otherwise used without change. Licensed under the OpenMDW License Agreement, version 1.1.",
+            "to Core ML by the maker of the RilletAudio package (fast128 preset, 16-bit floating point); converted "
+            "files: https://example.invalid/rilletaudio/models/nemotron-3-diarization. Otherwise used without "
+            "change. Licensed under the OpenMDW License Agreement, version 1.1.",
             openMDWLicenceText()),
         row("rilletaudio", "RilletAudio", "Apache-2.0", "https://example.invalid/rilletaudio",
             "On-device speech recognition and speaker separation library by its maker, version 0.18.4.",
@@ -75,8 +80,9 @@ const std::vector<Attribution>& secondary() {
         row("parakeet-ctc-110m", "NVIDIA Parakeet TDT-CTC 110M", "CC-BY-4.0",
             "https://huggingface.co/nvidia/parakeet-tdt_ctc-110m",
             "Speech recognition model by NVIDIA. Dictation uses its CTC output to recognise the words of the user's "
-            "word list. Converted to Core ML by the maker of the RilletAudio package and otherwise used without "
-            "change. Licensed under the Creative Commons Attribution 4.0 International licence."),
+            "word list. Converted to Core ML by the maker of the RilletAudio package; converted files: "
+            "https://example.invalid/rilletaudio/models/parakeet-tdt-ctc-110m. Otherwise used without change. "
+            "Licensed under the Creative Commons Attribution 4.0 International licence."),
         row("update-framework", "Software update framework (to be named)", "MIT",
             "https://example.invalid/update-framework",
             "The software update framework (version to be named). It checks for, downloads and installs new "

@@ -9,13 +9,13 @@ namespace voxwell::core {
 
 namespace {
 
-// At most three pieces at ":", empty ones dropped; the third is the rest after the colon that
-// ends the second, colons and all.
+// At most three pieces at ":" characters, empty ones dropped; the third is the rest after the
+// colon that ends the second, colons and all.
 std::vector<std::string_view> routePieces(std::string_view text) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (start < text.size() && pieces.size() < 2) {
-        std::size_t end = text.find(':', start);
+        std::size_t end = LaunchText::find(text, ':', start);
         if (end == std::string_view::npos) end = text.size();
         if (end > start) pieces.push_back(text.substr(start, end - start));
         start = end + 1;

@@ -18,7 +18,7 @@ std::optional<ServerKind> serverKindNamed(std::string_view text) {
 std::optional<FakeLocalServer::Model> modelOf(std::string_view piece) {
     const std::string_view trimmed = LaunchText::trimmed(piece);
     FakeLocalServer::Model model;
-    if (const std::size_t equals = trimmed.rfind('='); equals != std::string_view::npos) {
+    if (const std::size_t equals = LaunchText::findLast(trimmed, '='); equals != std::string_view::npos) {
         const auto& names = LaunchConfig::rowStatusNames();
         const auto status = names.find(LaunchText::trimmed(trimmed.substr(equals + 1)));
         if (status == names.end()) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<std::vector<FakeLocalServer>> LaunchConfig::parseLocalServers(std:
     std::vector<FakeLocalServer> servers;
     for (const std::string_view piece : LaunchText::split(*text, ';')) {
         const std::string_view entry = LaunchText::trimmed(piece);
-        const std::size_t colon = entry.find(':');
+        const std::size_t colon = LaunchText::find(entry, ':');
         if (colon == std::string_view::npos) continue;
         const auto kind = serverKindNamed(entry.substr(0, colon));
         if (!kind) continue;

@@ -35,6 +35,20 @@ TEST(Attributions, SevenRowsWithTheirLicenceTexts) {
     EXPECT_EQ(rows[6].licenceText, std::string(Attributions::updateFrameworkLicenceText()));
 }
 
+// The converted models' notes give where the converted files are (and, for the speaker separation
+// pipeline, their notice).
+TEST(Attributions, ConvertedModelNotesGiveTheirAddresses) {
+    const auto addresses = [](const std::string& notes) {
+        std::size_t count = 0;
+        for (std::size_t at = notes.find("https://"); at != std::string::npos; at = notes.find("https://", at + 1)) ++count;
+        return count;
+    };
+    const auto& rows = Attributions::all();
+    EXPECT_EQ(addresses(rows[1].notes), 2u);  // community-1: the files and their notice
+    EXPECT_EQ(addresses(rows[2].notes), 1u);  // nemotron-3-diarization
+    EXPECT_EQ(addresses(rows[5].notes), 1u);  // parakeet-ctc-110m
+}
+
 TEST(Attributions, LicenceTextsAreThePublishedCopies) {
     std::ifstream debian("/usr/share/common-licenses/Apache-2.0", std::ios::binary);
     ASSERT_TRUE(debian) << "Debian's base-files licence copy is missing";

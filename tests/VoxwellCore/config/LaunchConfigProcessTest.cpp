@@ -33,6 +33,7 @@ TEST(LaunchConfigProcess, ChildReadsItsOwnLaunch) {
     LaunchConfig::Environment scrubbed = childEnvironment;
     scrubbed["VOXWELL_CHANNEL"] = "Caf\uFFFD";
     EXPECT_EQ(platform::ProcessInfo::environment(), scrubbed);
+    EXPECT_EQ(platform::ProcessInfo::environment(platform::ProcessInfo::Bytes::raw), childEnvironment);
     ASSERT_GE(arguments.size(), 3u);
     EXPECT_EQ(arguments.back(), "-uiTesting");
 

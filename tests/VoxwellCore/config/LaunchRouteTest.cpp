@@ -43,6 +43,9 @@ TEST(LaunchRoute, ReadsEachRouteText) {
         {"Library", std::nullopt},
         {"", std::nullopt},
         {":::", std::nullopt},
+        // A colon that a combining mark joins is another character, no separator.
+        {"transcript:\u0301x", std::nullopt},
+        {"name:a:\u0301b:c", LaunchRoute(LaunchRoute::NameSpeaker{"a:\u0301b", "c"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));

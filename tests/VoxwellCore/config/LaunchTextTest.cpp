@@ -64,6 +64,7 @@ TEST(LaunchText, SplitDropsEmptyPiecesOnly) {
     EXPECT_EQ(LaunchText::split(",,,", ','), Pieces{});
     EXPECT_EQ(LaunchText::split(" ", ','), Pieces{" "});
     EXPECT_EQ(LaunchText::split("", ','), Pieces{});
+    EXPECT_EQ(LaunchText::split("a,\u0301b,c", ','), (Pieces{"a,\u0301b", "c"}));  // a joined comma is no separator
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST(LaunchValueReaders, AlwaysOnSwitches) {
         {" BUFFER:+7 ", {false, false, 7}},
         {",,,", {false, false, std::nullopt}},
         {"onn,consent", {false, true, std::nullopt}},
+        {"consent,\u0301on", {false, false, std::nullopt}},  // a comma a mark joins is no separator
         {std::nullopt, {false, false, std::nullopt}},
     };
     for (const Case& c : cases) {
@@ -76,6 +77,10 @@ TEST(LaunchValueReaders, LocalServers) {
         {"mlx:a=r", std::nullopt},  // the row letters are no status names here
         {"other:a;other:a", Servers{{ServerKind::other, {{"a", RowStatus::ready}}}, {ServerKind::other, {{"a", RowStatus::ready}}}}},
         {";;", std::nullopt},
+        // Separators are characters: a colon or "=" that a combining mark joins is none.
+        {"ollama:\u0301a", std::nullopt},
+        {"ollama:a=\u0301ready", Servers{{ServerKind::ollama, {{"a=\u0301ready", RowStatus::ready}}}}},
+        {"ollama:a;\u0301mlx:b", Servers{{ServerKind::ollama, {{"a;\u0301mlx:b", RowStatus::ready}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
@@ -91,6 +96,7 @@ TEST(LaunchValueReaders, ServerApps) {
     EXPECT_EQ(LaunchConfig::parseServerApps("Ollama, mlx, foo"), (Kinds{ServerKind::ollama, ServerKind::mlx}));
     EXPECT_EQ(LaunchConfig::parseServerApps("foo"), std::nullopt);
     EXPECT_EQ(LaunchConfig::parseServerApps(",\u3000LLAMACPP\u3000,"), Kinds{ServerKind::llamacpp});
+    EXPECT_EQ(LaunchConfig::parseServerApps("mlx,\u0301ollama"), std::nullopt);
     EXPECT_EQ(LaunchConfig::parseServerApps(std::nullopt), std::nullopt);
 }
 
