@@ -20,7 +20,7 @@ public:
     /// Throws typeMismatch at `path` when `value` is not an object. Both must outlive the reader.
     JSONFieldReader(const mcp::JSONValue& value, const CodingPath& path);
 
-    /// The value of a required key (not null).
+    /// The value of a required key, null included: the typed readers refuse null as a type mismatch.
     const mcp::JSONValue& required(std::string_view key) const;
     /// The value of an optional key; nullptr when missing or null.
     const mcp::JSONValue* optional(std::string_view key) const;

@@ -37,15 +37,8 @@ private:
 // once rather than once per pass.
 class Linkages {
 public:
-    explicit Linkages(std::span<const CuratedSample> all) : all_(all), count_(all.size()), cosines_(count_ * count_) {
-        for (std::size_t i = 0; i < count_; ++i) {
-            for (std::size_t j = i; j < count_; ++j) {
-                const auto c = static_cast<double>(VoiceVector::cosine(all[i].vector, all[j].vector));
-                cosines_[i * count_ + j] = c;
-                cosines_[j * count_ + i] = c;
-            }
-        }
-    }
+    explicit Linkages(std::span<const CuratedSample> all)
+        : all_(all), cosines_(all.size(), [all](std::size_t i) -> const VoiceVector& { return all[i].vector; }) {}
 
     /// q of the linkage; missingRank when either set is empty or a dimension differs from a[0]'s.
     std::int64_t quantised(std::span<const std::size_t> a, std::span<const std::size_t> b) const {
@@ -53,21 +46,12 @@ public:
         const std::size_t dimension = all_[a[0]].vector.dimension();
         const auto other = [&](std::size_t i) { return all_[i].vector.dimension() != dimension; };
         if (std::any_of(a.begin(), a.end(), other) || std::any_of(b.begin(), b.end(), other)) return missingRank;
-        values_.clear();
-        for (std::size_t i : a) {
-            for (std::size_t j : b) values_.push_back(cosines_[i * count_ + j]);
-        }
-        std::sort(values_.begin(), values_.end());
-        double sum = 0;
-        for (double v : values_) sum += v;
-        return SampleGrouping::q(sum / static_cast<double>(values_.size()));
+        return SampleGrouping::q(SampleGrouping::clusterLinkage(a, b, cosines_));
     }
 
 private:
     std::span<const CuratedSample> all_;
-    std::size_t count_;
-    std::vector<double> cosines_;
-    mutable std::vector<double> values_;
+    SampleGrouping::CosineTable cosines_;
 };
 
 struct CapRank {

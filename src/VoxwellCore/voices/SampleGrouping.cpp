@@ -55,16 +55,6 @@ std::map<std::string, std::vector<Item>, platform::NFCLess> byChannel(std::span<
     return buckets;
 }
 
-CosineTable::CosineTable(std::span<const Item> items) : count_(items.size()), values_(count_ * count_) {
-    for (std::size_t i = 0; i < count_; ++i) {
-        for (std::size_t j = i; j < count_; ++j) {
-            const double c = static_cast<double>(VoiceVector::cosine(items[i].vector, items[j].vector));
-            values_[i * count_ + j] = c;
-            values_[j * count_ + i] = c;
-        }
-    }
-}
-
 double clusterLinkage(std::span<const std::size_t> a, std::span<const std::size_t> b, const CosineTable& cosines) {
     std::vector<double> values;
     values.reserve(a.size() * b.size());

@@ -69,7 +69,19 @@ std::vector<Group> clusterChannel(const std::string& channel, std::vector<Item> 
 /// Cosines of every pair of a channel's items (widened to double), item i against item j.
 class CosineTable {
 public:
-    explicit CosineTable(std::span<const Item> items);
+    explicit CosineTable(std::span<const Item> items)
+        : CosineTable(items.size(), [items](std::size_t i) -> const VoiceVector& { return items[i].vector; }) {}
+    /// Over any `count` vectors, `vectorAt(i)` giving the i-th (group-aware eviction's samples).
+    template <typename VectorAt>
+    CosineTable(std::size_t count, VectorAt vectorAt) : count_(count), values_(count * count) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            for (std::size_t j = i; j < count_; ++j) {
+                const double c = static_cast<double>(VoiceVector::cosine(vectorAt(i), vectorAt(j)));
+                values_[i * count_ + j] = c;
+                values_[j * count_ + i] = c;
+            }
+        }
+    }
     double at(std::size_t i, std::size_t j) const { return values_[i * count_ + j]; }
 
 private:
