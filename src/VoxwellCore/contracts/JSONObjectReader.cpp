@@ -37,8 +37,8 @@ const mcp::JSONValue::Array& arrayAt(const mcp::JSONValue& value, const CodingPa
     throw DecodingError::typeMismatch(at, "Array<Any>");
 }
 
-JSONObjectReader::JSONObjectReader(const mcp::JSONValue& value, const CodingPath& at)
-    : object_(objectAt(value, at)), at_(at) {}
+JSONObjectReader::JSONObjectReader(const mcp::JSONValue& value, const CodingPath& at, InexactInteger inexact)
+    : object_(objectAt(value, at)), at_(at), inexact_(inexact) {}
 
 const mcp::JSONValue* JSONObjectReader::present(std::string_view key) const noexcept {
     const mcp::JSONValue* value = object_.find(key);
@@ -52,7 +52,14 @@ const mcp::JSONValue& JSONObjectReader::required(std::string_view key, std::stri
     return *value;
 }
 
-std::int64_t JSONObjectReader::int64(std::string_view key) const { return int64At(required(key, "Int64"), path(key)); }
+std::int64_t JSONObjectReader::int64Of(const mcp::JSONValue& value, std::string_view key) const {
+    if (inexact_ == InexactInteger::mismatched && !value.exactIntValue()) {
+        throw DecodingError::typeMismatch(path(key), "Int64");
+    }
+    return int64At(value, path(key));
+}
+
+std::int64_t JSONObjectReader::int64(std::string_view key) const { return int64Of(required(key, "Int64"), key); }
 
 bool JSONObjectReader::boolean(std::string_view key) const { return boolAt(required(key, "Bool"), path(key)); }
 
@@ -63,7 +70,7 @@ std::string JSONObjectReader::string(std::string_view key) const {
 platform::Uuid JSONObjectReader::uuid(std::string_view key) const { return uuidAt(required(key, "UUID"), path(key)); }
 
 std::optional<std::int64_t> JSONObjectReader::optionalInt64(std::string_view key) const {
-    if (const auto* value = present(key)) return int64At(*value, path(key));
+    if (const auto* value = present(key)) return int64Of(*value, key);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "VoxwellCore/summaries/ActionGroup.h"
 
-#include "VoxwellCore/summaries/SummaryJSON.h"
+#include "VoxwellCore/contracts/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core {
@@ -13,9 +13,8 @@ mcp::JSONValue ActionGroup::toJSON() const {
 }
 
 ActionGroup ActionGroup::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const auto& members = SummaryJSON::object(value, path);
-    return ActionGroup{SummaryJSON::optionalText(members, "title", path),
-                       SummaryJSON::requiredInteger(members, "count", path)};
+    const JSONObjectReader reader(value, path, InexactInteger::mismatched);
+    return ActionGroup{reader.optionalString("title"), reader.int64("count")};
 }
 
 bool operator==(const ActionGroup& a, const ActionGroup& b) {

@@ -1,6 +1,6 @@
 #include "VoxwellCore/summaries/ActionItem.h"
 
-#include "VoxwellCore/summaries/SummaryJSON.h"
+#include "VoxwellCore/contracts/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core {
@@ -13,8 +13,8 @@ mcp::JSONValue ActionItem::toJSON() const {
 }
 
 ActionItem ActionItem::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const auto& members = SummaryJSON::object(value, path);
-    return ActionItem{SummaryJSON::requiredText(members, "text", path), SummaryJSON::optionalText(members, "owner", path)};
+    const JSONObjectReader reader(value, path);
+    return ActionItem{reader.string("text"), reader.optionalString("owner")};
 }
 
 bool operator==(const ActionItem& a, const ActionItem& b) {

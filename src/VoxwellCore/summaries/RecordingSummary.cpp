@@ -1,9 +1,11 @@
 #include "VoxwellCore/summaries/RecordingSummary.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
-#include "VoxwellCore/summaries/SummaryJSON.h"
+#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/contracts/RawValueJSON.h"
 #include "VoxwellCore/summaries/SummaryOutcome.h"
 #include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
@@ -51,37 +53,42 @@ std::string_view rawValue(RecordingSummary::How how) {
     return {};
 }
 
-namespace {
-
-template <typename E, std::size_t N>
-std::optional<E> parseRaw(std::string_view text, const E (&cases)[N]) {
-    for (const E value : cases) {
-        if (rawValue(value) == text) return value;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<RecordingSummary::Status> parseRecordingSummaryStatus(std::string_view text) {
     using S = RecordingSummary::Status;
-    return parseRaw(text, {S::ready, S::declined});
+    return caseWithRawValue(std::array{S::ready, S::declined}, text);
 }
 
 std::optional<RecordingSummary::DeclineReason> parseRecordingSummaryDeclineReason(std::string_view text) {
     using R = RecordingSummary::DeclineReason;
-    return parseRaw(text, {R::refused, R::guardrail, R::language});
+    return caseWithRawValue(std::array{R::refused, R::guardrail, R::language}, text);
 }
 
 std::optional<RecordingSummary::Method> parseRecordingSummaryMethod(std::string_view text) {
     using M = RecordingSummary::Method;
-    return parseRaw(text, {M::structured, M::plainText, M::notesOnly});
+    return caseWithRawValue(std::array{M::structured, M::plainText, M::notesOnly}, text);
 }
 
 std::optional<RecordingSummary::How> parseRecordingSummaryHow(std::string_view text) {
     using H = RecordingSummary::How;
-    return parseRaw(text, {H::automatic, H::asked});
+    return caseWithRawValue(std::array{H::automatic, H::asked}, text);
 }
+
+namespace {
+
+// The stored texts of the enumerations; a text no case has is corrupt data.
+RecordingSummary::Status statusAt(const JSONValue& value, const CodingPath& at) {
+    return enumFromJSON(value, at, "Status", &parseRecordingSummaryStatus);
+}
+
+RecordingSummary::DeclineReason declineReasonAt(const JSONValue& value, const CodingPath& at) {
+    return enumFromJSON(value, at, "DeclineReason", &parseRecordingSummaryDeclineReason);
+}
+
+RecordingSummary::How howAt(const JSONValue& value, const CodingPath& at) {
+    return enumFromJSON(value, at, "How", &parseRecordingSummaryHow);
+}
+
+}  // namespace
 
 // MARK: Provenance
 
@@ -117,24 +124,20 @@ JSONValue RecordingSummary::Provenance::toJSON() const {
 }
 
 RecordingSummary::Provenance RecordingSummary::Provenance::fromJSON(const JSONValue& value, const CodingPath& path) {
-    using namespace SummaryJSON;
-    const JSONValue::Object& members = object(value, path);
-    const std::string deviceText = requiredText(members, "device", path);
-    const std::optional<platform::Uuid> device = platform::Uuid::parse(deviceText);
-    if (!device) throw DecodingError::dataCorrupted(path / "device", "Attempted to decode UUID from invalid UUID string.");
-    const std::string howText = requiredText(members, "how", path);
-    const std::optional<How> how = parseRecordingSummaryHow(howText);
-    if (!how) throw DecodingError::dataCorrupted(path / "how", "Cannot initialize How from invalid String value " + howText);
-    return Provenance{*device,
-                      requiredText(members, "channel", path),
-                      requiredText(members, "provider", path),
-                      requiredText(members, "model", path),
-                      requiredText(members, "inputs", path),
-                      requiredInteger(members, "inputsVersion", path),
-                      requiredInteger(members, "promptVersion", path),
-                      optionalText(members, "prompt", path),
-                      requiredInteger(members, "madeAt", path),
-                      *how};
+    const JSONObjectReader reader(value, path, InexactInteger::mismatched);
+    // The device and how are checked before the texts: a record faulty there and in a text reports them.
+    const platform::Uuid device = reader.uuid("device");
+    const How how = reader.member("how", "How", howAt);
+    return Provenance{device,
+                      reader.string("channel"),
+                      reader.string("provider"),
+                      reader.string("model"),
+                      reader.string("inputs"),
+                      reader.int64("inputsVersion"),
+                      reader.int64("promptVersion"),
+                      reader.optionalString("prompt"),
+                      reader.int64("madeAt"),
+                      how};
 }
 
 bool operator==(const RecordingSummary::Provenance& a, const RecordingSummary::Provenance& b) {
@@ -147,10 +150,9 @@ bool operator==(const RecordingSummary::Provenance& a, const RecordingSummary::P
 // MARK: Header
 
 RecordingSummary::Header RecordingSummary::Header::fromJSON(const JSONValue& value) {
-    using namespace SummaryJSON;
     const CodingPath root = CodingPath::root();
-    const JSONValue::Object& members = object(value, root);
-    return Header{requiredInteger(members, "v", root), optionalText(members, "status", root)};
+    const JSONObjectReader reader(value, root, InexactInteger::mismatched);
+    return Header{reader.int64("v"), reader.optionalString("status")};
 }
 
 // MARK: Building
@@ -328,33 +330,8 @@ JSONValue recordArray(const std::vector<T>& records) {
     return array;
 }
 
-const JSONValue::Array& arrayAt(const JSONValue& value, const CodingPath& path) {
-    const JSONValue::Array* array = value.arrayValue();
-    if (!array) throw DecodingError::typeMismatch(path, "an array");
-    return *array;
-}
-
-std::vector<std::string> texts(const JSONValue& value, const CodingPath& path) {
-    const JSONValue::Array& array = arrayAt(value, path);
-    std::vector<std::string> result;
-    result.reserve(array.size());
-    for (std::size_t i = 0; i < array.size(); ++i) result.push_back(SummaryJSON::text(array[i], path[i]));
-    return result;
-}
-
-template <typename T>
-std::vector<T> records(const JSONValue& value, const CodingPath& path) {
-    const JSONValue::Array& array = arrayAt(value, path);
-    std::vector<T> result;
-    result.reserve(array.size());
-    for (std::size_t i = 0; i < array.size(); ++i) result.push_back(T::fromJSON(array[i], path[i]));
-    return result;
-}
-
-// The member when it is present and not null.
-const JSONValue* optionalMember(const JSONValue::Object& object, std::string_view key) {
-    const JSONValue* value = object.find(key);
-    return value && !value->isNull() ? value : nullptr;
+std::vector<std::string> textsAt(const JSONValue& value, const CodingPath& path) {
+    return elementsAt(value, path, stringAt);
 }
 
 }  // namespace
@@ -385,46 +362,22 @@ JSONValue RecordingSummary::toJSON() const {
 std::string RecordingSummary::encoded() const { return sanitised().toJSON().encoded(); }
 
 RecordingSummary RecordingSummary::fromJSON(const JSONValue& value) {
-    using namespace SummaryJSON;
     const CodingPath root = CodingPath::root();
-    const JSONValue::Object& members = object(value, root);
+    const JSONObjectReader reader(value, root, InexactInteger::mismatched);
     RecordingSummary record;
-    record.v = requiredInteger(members, "v", root);
-    const std::string statusText = requiredText(members, "status", root);
-    const std::optional<Status> status = parseRecordingSummaryStatus(statusText);
-    if (!status) {
-        throw DecodingError::dataCorrupted(root / "status", "Cannot initialize Status from invalid String value " + statusText);
-    }
-    record.status = *status;
-    if (const std::optional<std::string> reasonText = optionalText(members, "declined", root)) {
-        record.declined = parseRecordingSummaryDeclineReason(*reasonText);
-        if (!record.declined) {
-            throw DecodingError::dataCorrupted(root / "declined",
-                                               "Cannot initialize DeclineReason from invalid String value " + *reasonText);
-        }
-    }
-    record.title = optionalText(members, "title", root);
-    record.overview = requiredText(members, "overview", root);
-    record.keyPoints = texts(required(members, "keyPoints", root), root / "keyPoints");
-    if (const JSONValue* lists = optionalMember(members, "keyPointDetails")) {
-        const CodingPath path = root / "keyPointDetails";
-        const JSONValue::Array& array = arrayAt(*lists, path);
-        TextLists details;
-        details.reserve(array.size());
-        for (std::size_t i = 0; i < array.size(); ++i) details.push_back(texts(array[i], path[i]));
-        record.keyPointDetails = std::move(details);
-    }
-    record.decisions = texts(required(members, "decisions", root), root / "decisions");
-    record.actionItems = records<ActionItem>(required(members, "actionItems", root), root / "actionItems");
-    if (const JSONValue* groups = optionalMember(members, "actionGroups")) {
-        record.actionGroups = records<ActionGroup>(*groups, root / "actionGroups");
-    }
-    if (const JSONValue* partial = optionalMember(members, "partial")) {
-        record.partial = partial->boolValue();
-        if (!record.partial) throw DecodingError::typeMismatch(root / "partial", "a boolean");
-    }
-    record.method = requiredText(members, "method", root);
-    record.by = Provenance::fromJSON(required(members, "by", root), root / "by");
+    record.v = reader.int64("v");
+    record.status = reader.member("status", "Status", statusAt);
+    record.declined = reader.optionalMember("declined", declineReasonAt);
+    record.title = reader.optionalString("title");
+    record.overview = reader.string("overview");
+    record.keyPoints = reader.elements("keyPoints", stringAt);
+    record.keyPointDetails = reader.optionalElements("keyPointDetails", textsAt);
+    record.decisions = reader.elements("decisions", stringAt);
+    record.actionItems = reader.elements("actionItems", ActionItem::fromJSON);
+    record.actionGroups = reader.optionalElements("actionGroups", ActionGroup::fromJSON);
+    record.partial = reader.optionalBoolean("partial");
+    record.method = reader.string("method");
+    record.by = reader.member("by", "Dictionary<String, Any>", Provenance::fromJSON);
     return record;
 }
 
