@@ -5,6 +5,7 @@
 #include <unicode/tzrule.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -37,22 +38,26 @@ struct Change {
     LocalOffset offset;
 };
 
-// From late 1901 to early 2106: every date a recording or a query can sensibly name. A week is
-// shorter than any two changes of a real rule apart; each change found is then narrowed to the second.
+// From late 1901 to early 2106: every date a recording or a query can sensibly name. Probed day
+// by day, since a rule may keep summer time for only a few days; each change seen is narrowed to
+// the second and the scan goes on from it, so a second change before the next probe is found too.
 constexpr std::time_t scanStart = -(std::time_t{1} << 31);
 constexpr std::time_t scanEnd = std::time_t{1} << 32;
-constexpr std::time_t scanStep = 7 * 24 * 3600;
+constexpr std::time_t scanStep = 24 * 3600;
 
 /// The offset at the start of the scan and every change after it, under the C library's setting now.
 std::pair<LocalOffset, std::vector<Change>> scanOffsets() {
     LocalOffset current = localOffset(scanStart).value_or(LocalOffset{});
     const LocalOffset initial = current;
     std::vector<Change> changes;
-    std::time_t before = scanStart;
-    for (std::time_t probe = scanStart + scanStep; probe <= scanEnd; before = probe, probe += scanStep) {
+    for (std::time_t before = scanStart; before < scanEnd;) {
+        const std::time_t probe = std::min(before + scanStep, scanEnd);
         const std::optional<LocalOffset> seen = localOffset(probe);
-        if (!seen || *seen == current) continue;
-        std::time_t low = before, high = probe;  // current holds at low, *seen at high
+        if (!seen || *seen == current) {
+            before = probe;
+            continue;
+        }
+        std::time_t low = before, high = probe;  // current holds at low, another offset at high
         while (high - low > 1) {
             const std::time_t middle = low + (high - low) / 2;
             if (localOffset(middle).value_or(current) == current) low = middle;
@@ -60,6 +65,7 @@ std::pair<LocalOffset, std::vector<Change>> scanOffsets() {
         }
         current = localOffset(high).value_or(*seen);
         changes.push_back({high, current});
+        before = high;
     }
     return {initial, std::move(changes)};
 }

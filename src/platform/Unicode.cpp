@@ -344,6 +344,9 @@ bool isNFC(std::string_view text) {
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
+    // ASCII texts are their own normal forms. (One side alone being ASCII proves nothing: U+037E
+    // composes to ";", KELVIN SIGN to "K".)
+    if (isASCII(a) && isASCII(b)) return false;
     return nfc(a) == nfc(b);
 }
 

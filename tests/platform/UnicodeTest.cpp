@@ -148,6 +148,8 @@ TEST(UnicodeTest, NormalisationEqualityAndOrder) {
         {"ab", "abc", -1},
         {"e\u0301", "\u00E9", 0},       // canonically equivalent
         {"\u212B", "A\u030A", 0},
+        {"\u037E", ";", 0},             // a text and an ASCII text can be equivalent
+        {"\u212A", "K", 0},
         {"e\u0301", "f", 1},            // é (U+00E9) sorts after f, though "e" < "f"
         {"\uFF5E", "\U0001F600", -1},   // scalar order, not UTF-16 code unit order
         {"\uFB01", "fi", 1},            // compatibility forms stay distinct

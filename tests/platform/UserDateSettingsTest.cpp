@@ -83,6 +83,23 @@ TEST(UserDateSettingsTest, LocalTimeIsTheCLibrarys) {
     }
 }
 
+// Both changes of a summer time three days long, found to the second. Expected texts made with
+// coreutils: TZ='XST0XDT,J100,J103' date -d @<instant> +%Y-%m-%dT%H:%M:%S%:z
+TEST(UserDateSettingsTest, ChangesDaysApartAreAllFound) {
+    const ScopedTZ tz(std::string("XST0XDT,J100,J103"));
+    const DateSettings settings = currentDateSettings();
+    const struct {
+        double instant;
+        const char* expected;
+    } cases[] = {{1712714399, "2024-04-10T01:59:59+00:00"}, {1712714400, "2024-04-10T03:00:00+01:00"},
+                 {1712836800, "2024-04-11T13:00:00+01:00"}, {1712969999, "2024-04-13T01:59:59+01:00"},
+                 {1712970000, "2024-04-13T01:00:00+00:00"}, {955454400, "2000-04-11T13:00:00+01:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instant);
+        EXPECT_EQ(DateFormat::format(Instant{c.instant}, "yyyy-MM-dd'T'HH:mm:ssxxxxx", settings), c.expected);
+    }
+}
+
 TEST(UserDateSettingsTest, WallTimesOfAPosixRuleResolveAsTheCalendarsDo) {
     const ScopedTZ tz(std::string("CET-1CEST,M3.5.0,M10.5.0/3"));
     const DateSettings settings = currentDateSettings();

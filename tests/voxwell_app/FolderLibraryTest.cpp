@@ -109,6 +109,29 @@ TEST_F(Library, TranscriptsByID) {
     EXPECT_FALSE(library.transcript(platform::Uuid::random()));
 }
 
+// Search words, tags and speaker names match in any canonically equivalent spelling: the file
+// spells "é" decomposed (e, U+0301), the queries precomposed (U+00E9).
+TEST(FolderLibraryFiles, QueriesMatchEquivalentSpellings) {
+    test::HelperSandbox sandbox;
+    const fs::path folder = sandbox.root() / "library";
+    fs::create_directories(folder);
+    std::ofstream(folder / "cafe.recording.json")
+        << R"({"id":"6F1C2D3E-4A5B-4C6D-8E7F-0A1B2C3D4E5F","title":"Cafe)" "\u0301" R"( talk",)"
+        << R"("created_at":"2026-01-01T00:00:00Z","duration":5,"tags":["Re)" "\u0301" R"(sume)" "\u0301" R"("],)"
+        << R"("speakers":[{"key":"S1","ordinal":1,"name":"Jose)" "\u0301" R"(","status":"named","is_user":false}]})";
+    FolderLibrary library(folder, [](const std::string& line) { ADD_FAILURE() << line; });
+    ASSERT_EQ(library.size(), 1u);
+    mcp::MCPRecordingQuery term;
+    term.terms = {"caf\u00E9"};
+    mcp::MCPRecordingQuery tag;
+    tag.tag = "r\u00E9sum\u00E9";
+    mcp::MCPRecordingQuery speaker;
+    speaker.speaker = "JOS\u00C9";
+    for (const mcp::MCPRecordingQuery& q : {term, tag, speaker}) {
+        EXPECT_EQ(titles(library.recordings(q)), std::vector<std::string>{"Cafe\u0301 talk"});
+    }
+}
+
 TEST(FolderLibraryFiles, BadFilesAreReportedAndSkipped) {
     test::HelperSandbox sandbox;
     const fs::path folder = sandbox.root() / "library";
