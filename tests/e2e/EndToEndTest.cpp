@@ -279,6 +279,21 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(app.quit().status, 0);
 }
 
+TEST_F(EndToEnd, ARemovalTheAppCannotSaveIsSaidToLastUntilItQuits) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    app.say("clients");
+    const auto listed = app.readUntil("^([A-Za-z0-9_-]{22})  Claude Code  allowed .*$");
+    ASSERT_TRUE(listed);
+    // The saved list stays as it was, naming the client; a folder in its place makes the save fail.
+    fs::rename(appState() / "allowed-clients.json", appState() / "kept.json");
+    fs::create_directories(appState() / "allowed-clients.json" / "x");
+    app.say("remove " + listed->str(1));
+    EXPECT_TRUE(app.readUntil("^could not save the allowed clients: .*$"));
+    EXPECT_TRUE(app.readUntil("^removed " + listed->str(1) + " until Voxwell quits: .*$"));
+    EXPECT_EQ(app.quit().status, 0);
+}
+
 TEST_F(EndToEnd, APairingTheAppCannotSaveIsNotAllowed) {
     App app(sandbox, appArguments());
     // A folder in the place of the list: every save of it fails, as on a full disk.
