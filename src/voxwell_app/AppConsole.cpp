@@ -267,12 +267,16 @@ void AppConsole::sharing(std::string_view value) {
     }
     const bool on = value == "on";
     service_.state().setServing(on, now_());
+    const std::string said = on ? "sharing on" : "sharing off";
     try {
         state_.saveSharing(on);
     } catch (const StateFolderError& error) {
         say(std::string("could not save the setting: ") + error.what());
+        // The stored setting holds again at the next start.
+        say(said + " until Voxwell quits: the setting could not be saved");
+        return;
     }
-    say(on ? "sharing on" : "sharing off");
+    say(said);
 }
 
 }  // namespace voxwell::app

@@ -279,7 +279,7 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(app.quit().status, 0);
 }
 
-TEST_F(EndToEnd, ARemovalTheAppCannotSaveIsSaidToLastUntilItQuits) {
+TEST_F(EndToEnd, ChangesTheAppCannotSaveAreSaidToLastUntilItQuits) {
     App app(sandbox, appArguments());
     pairWithTicket(app);
     app.say("clients");
@@ -291,6 +291,11 @@ TEST_F(EndToEnd, ARemovalTheAppCannotSaveIsSaidToLastUntilItQuits) {
     app.say("remove " + listed->str(1));
     EXPECT_TRUE(app.readUntil("^could not save the allowed clients: .*$"));
     EXPECT_TRUE(app.readUntil("^removed " + listed->str(1) + " until Voxwell quits: .*$"));
+    fs::remove(appState() / "settings.json");
+    fs::create_directories(appState() / "settings.json" / "x");
+    app.say("sharing off");
+    EXPECT_TRUE(app.readUntil("^could not save the setting: .*$"));
+    EXPECT_TRUE(app.readUntil("^sharing off until Voxwell quits: the setting could not be saved$"));
     EXPECT_EQ(app.quit().status, 0);
 }
 
