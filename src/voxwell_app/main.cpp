@@ -10,6 +10,7 @@
 #include "voxwell_app/AppService.h"
 #include "voxwell_app/FolderLibrary.h"
 #include "voxwell_app/StateFolder.h"
+#include "platform/Descriptor.h"
 #include "platform/ProcessInfo.h"
 
 #include <signal.h>
@@ -104,6 +105,8 @@ int run(const app::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Console lines must never land in a state file or a client's connection that took their number.
+    platform::holdClosedStandardDescriptors();
     ::signal(SIGPIPE, SIG_IGN);
     const app::AppOptions options = app::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
                                                            platform::ProcessInfo::environment(),

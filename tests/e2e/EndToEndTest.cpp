@@ -279,6 +279,33 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(app.quit().status, 0);
 }
 
+TEST_F(EndToEnd, StartedWithOutputAndErrorClosedNeitherProgramLendsTheirNumbers) {
+    // Were 1 or 2 free, the next file or socket opened would take it and receive the replies, the
+    // notes or the console's lines (a ticket among them).
+    struct Case {
+        fs::path executable;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {{helperExe, {"--client", "claude-code"}}, {appExe, appArguments()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable.filename().string());
+        std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" >&- 2>&-", c.executable.string()};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        HelperProcess program("/bin/sh", words, sandbox);
+        const auto target = [&](int fd) {
+            std::error_code error;
+            return fs::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/" + std::to_string(fd), error);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while ((target(1) != "/dev/null" || target(2) != "/dev/null") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(target(1), fs::path("/dev/null"));
+        EXPECT_EQ(target(2), fs::path("/dev/null"));
+        EXPECT_EQ(program.wait(10s).status, 0);
+    }
+}
+
 TEST_F(EndToEnd, ChangesTheAppCannotSaveAreSaidToLastUntilItQuits) {
     App app(sandbox, appArguments());
     pairWithTicket(app);
