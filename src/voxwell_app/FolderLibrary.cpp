@@ -34,6 +34,8 @@ bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
 FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem& problem) {
     std::error_code error;
     const auto entries = platform::listDirectory(folder, error);
+    // A mistyped or unreadable folder must not pass for a library without recordings.
+    if (error) problem(folder.string() + ": " + error.message());
     std::set<std::string> tags;
     for (const platform::DirectoryEntry& entry : entries) {
         if (!entry.name.ends_with(RecordingFile::suffix)) continue;

@@ -130,6 +130,9 @@ TEST(FolderLibraryFiles, BadFilesAreReportedAndSkipped) {
     EXPECT_EQ(problems.size(), 4u);
     FolderLibrary empty(sandbox.root() / "missing", [&](const std::string& line) { problems.push_back(line); });
     EXPECT_EQ(empty.size(), 0u);
+    // A folder that cannot be listed is said so, not taken silently for an empty library.
+    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_EQ(problems.back(), (sandbox.root() / "missing").string() + ": No such file or directory");
 }
 
 }  // namespace
