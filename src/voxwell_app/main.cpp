@@ -21,12 +21,29 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace voxwell;
 
 void problem(const std::string& line) { std::cerr << "voxwell-app: " << line << std::endl; }
+
+// In words: the service tries the ports in turn and reports the last one's failure.
+std::string listenProblem(const mcp::LoopbackError& error, const std::vector<std::uint16_t>& ports) {
+    std::string line = "cannot listen on 127.0.0.1: ";
+    switch (error.kind) {
+        case mcp::LoopbackError::Kind::portInUse: line += "port " + std::to_string(error.port) + " is in use"; break;
+        case mcp::LoopbackError::Kind::notPermitted: line += "not permitted"; break;
+        case mcp::LoopbackError::Kind::other: line += error.code; break;
+    }
+    if (ports.size() > 1) {
+        line += " (the last of the ports tried:";
+        for (std::size_t i = 0; i < ports.size(); ++i) line += (i == 0 ? " " : ", ") + std::to_string(ports[i]);
+        line += ")";
+    }
+    return line;
+}
 
 // Started in the background (as the helper launches the app), standard input is /dev/null: then
 // there is no console, and the app serves until it is told to stop.
@@ -75,7 +92,7 @@ int run(const app::AppOptions& options) {
     try {
         port = service.start(options.ports);
     } catch (const mcp::LoopbackError& error) {
-        problem("cannot listen: " + error.description());
+        problem(listenProblem(error, options.ports));
         return 1;
     }
     console.say("listening on 127.0.0.1:" + std::to_string(port));

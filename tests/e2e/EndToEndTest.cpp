@@ -402,6 +402,17 @@ TEST_F(EndToEnd, TheConsoleOffersTheHelperOnlyWhereClaudeDesktopCanNameIt) {
     EXPECT_FALSE(fs::exists(bundle));
 }
 
+TEST_F(EndToEnd, APortInUseIsNamedInWords) {
+    App holder(sandbox, appArguments());
+    HelperProcess app(appExe, {"--library", samples.string(), "--state", (sandbox.root() / "second").string(), "--port",
+                               std::to_string(holder.port())},
+                      sandbox);
+    const HelperExit exit = app.wait(10s);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "voxwell-app: cannot listen on 127.0.0.1: port " + std::to_string(holder.port()) + " is in use\n");
+    EXPECT_EQ(holder.quit().status, 0);
+}
+
 TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {
     struct Case {
         const char* name;
