@@ -22,8 +22,12 @@ mcp::Snippet::SpeakerTable speakerTable(const mcp::MCPRecordingSummary& summary)
     return table;
 }
 
-/// A tag name as it is compared: its words without the leading emoji, lower-cased.
-std::string tagKey(std::string_view tag) { return platform::lowercased(core::TagName::splitLeadingEmoji(tag).rest); }
+/// A text as searches compare it: lower-cased and composed, so that canonically equivalent
+/// spellings (a precomposed letter, or the letter and its combining mark) find each other.
+std::string searchForm(std::string_view text) { return platform::nfc(platform::lowercased(text)); }
+
+/// A tag name as it is compared: its words without the leading emoji, in search form.
+std::string tagKey(std::string_view tag) { return searchForm(core::TagName::splitLeadingEmoji(tag).rest); }
 
 bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
     return speaker.status == mcp::MCPNameStatus::named || speaker.status == mcp::MCPNameStatus::autoLabelled;
@@ -62,7 +66,7 @@ FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem&
             search += "\n" + transcript.document.plainText();
             for (const std::string& tag : transcript.summary.tags) tags.insert(tag);
             recordings_.push_back(Recording{std::make_shared<const mcp::MCPTranscript>(std::move(transcript)),
-                                            platform::lowercased(search)});
+                                            searchForm(search)});
         } catch (const std::exception& failure) {
             report(failure.what());
         }
@@ -85,15 +89,15 @@ bool FolderLibrary::matches(const Recording& recording, const mcp::MCPRecordingQ
         }
     }
     if (query.speaker) {
-        const std::string wanted = platform::lowercased(*query.speaker);
+        const std::string wanted = searchForm(*query.speaker);
         if (std::none_of(summary.speakers.begin(), summary.speakers.end(), [&](const mcp::MCPSpeaker& speaker) {
-                return isNameMatchable(speaker) && platform::lowercased(speaker.name).find(wanted) != std::string::npos;
+                return isNameMatchable(speaker) && searchForm(speaker.name).find(wanted) != std::string::npos;
             })) {
             return false;
         }
     }
     return std::all_of(query.terms.begin(), query.terms.end(), [&](const std::string& term) {
-        return recording.searchText.find(term) != std::string::npos;
+        return recording.searchText.find(searchForm(term)) != std::string::npos;
     });
 }
 

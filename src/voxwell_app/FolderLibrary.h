@@ -33,7 +33,7 @@ private:
     struct Recording {
         /// Handed out as it is: the records never change.
         std::shared_ptr<const mcp::MCPTranscript> transcript;
-        /// Title, speaker names and transcript text, lower-cased, for the search words.
+        /// Title, speaker names and transcript text, lower-cased and composed (NFC), for the search words.
         std::string searchText;
     };
 
