@@ -11,6 +11,7 @@
 #include "voxwell_app/FolderLibrary.h"
 #include "voxwell_app/StateFolder.h"
 #include "platform/Descriptor.h"
+#include "platform/Files.h"
 #include "platform/ProcessInfo.h"
 
 #include <signal.h>
@@ -64,9 +65,19 @@ int run(const app::AppOptions& options) {
     const app::AppLocation location = app::AppLocation::current();
     std::unique_ptr<app::StateFolder> state;
     std::shared_ptr<mcp::PairingRegistry> registry;
+    platform::FileHandle onlyUser;  // held until the process ends
     bool sharing = true;
     try {
         state = std::make_unique<app::StateFolder>(options.state, problem);
+        // Two apps on one folder would each save their own allowed list over the other's.
+        std::error_code locked;
+        onlyUser = platform::lockFile(options.state / "app.lock", 0600, locked);
+        if (locked == std::errc::operation_would_block) {
+            throw app::StateFolderError(options.state.string() +
+                                        ": another voxwell-app uses this state folder; quit it first, or give this "
+                                        "one another folder (--state)");
+        }
+        if (locked) throw app::StateFolderError((options.state / "app.lock").string() + ": " + locked.message());
         registry = mcp::PairingRegistry::create(state->privateKey(), state->allowedClients());
         sharing = options.sharingOn || state->sharing();
     } catch (const app::StateFolderError& error) {

@@ -402,6 +402,20 @@ TEST_F(EndToEnd, TheConsoleOffersTheHelperOnlyWhereClaudeDesktopCanNameIt) {
     EXPECT_FALSE(fs::exists(bundle));
 }
 
+TEST_F(EndToEnd, ASecondAppOnTheSameStateFolderIsRefused) {
+    App first(sandbox, appArguments());
+    HelperProcess second(appExe, appArguments(), sandbox);
+    const HelperExit exit = second.wait(10s);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "voxwell-app: " + appState().string() +
+                            ": another voxwell-app uses this state folder; quit it first, or give this one another "
+                            "folder (--state)\n");
+    EXPECT_EQ(first.quit().status, 0);
+    // The folder is free again once the first has quit.
+    App again(sandbox, appArguments());
+    EXPECT_EQ(again.quit().status, 0);
+}
+
 TEST_F(EndToEnd, APortInUseIsNamedInWords) {
     App holder(sandbox, appArguments());
     HelperProcess app(appExe, {"--library", samples.string(), "--state", (sandbox.root() / "second").string(), "--port",
