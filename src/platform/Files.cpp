@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -196,6 +197,34 @@ FileHandle createExclusive(const std::filesystem::path& path, mode_t mode, std::
     } else {
         error = lastPosixError();
     }
+    return handle;
+}
+
+FileHandle lockFile(const std::filesystem::path& path, mode_t mode, std::error_code& error) noexcept {
+    // Non-blocking, so that a FIFO put in the file's place is refused instead of waited on.
+    FileHandle handle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode));
+    if (!handle.isOpen()) {
+        error = lastPosixError();
+        return handle;
+    }
+    struct stat status {};
+    if (::fstat(handle.descriptor(), &status) != 0) {
+        error = lastPosixError();
+        return FileHandle();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = posixError(EINVAL);
+        return FileHandle();
+    }
+    int locked;
+    do {
+        locked = ::flock(handle.descriptor(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        error = lastPosixError();
+        return FileHandle();
+    }
+    error.clear();
     return handle;
 }
 

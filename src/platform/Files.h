@@ -87,6 +87,12 @@ private:
 /// writing, with `mode` as its permissions from the start. On failure the handle is closed.
 FileHandle createExclusive(const std::filesystem::path& path, mode_t mode, std::error_code& error) noexcept;
 
+/// Opens the regular file at `path` (created with `mode` when missing; no symbolic link is
+/// followed) and takes an exclusive advisory lock on it without waiting; the lock lasts as long as
+/// the handle stays open. On failure the handle is closed and `error` set: EWOULDBLOCK when another
+/// open file holds the lock, EINVAL when something other than a regular file is there.
+FileHandle lockFile(const std::filesystem::path& path, mode_t mode, std::error_code& error) noexcept;
+
 /// Creates the file with `mode` when nothing is at the path, leaves an existing one untouched (never
 /// truncated) and closes it at once. A symbolic link at the path is not followed (ELOOP).
 std::error_code touchFile(const std::filesystem::path& path, mode_t mode) noexcept;

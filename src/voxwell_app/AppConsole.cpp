@@ -240,8 +240,24 @@ void AppConsole::clients() {
     }
 }
 
+bool AppConsole::isStored(std::string_view id) {
+    const std::lock_guard lock(saving_);
+    return std::any_of(stored_.begin(), stored_.end(), [&](const mcp::AllowedClient& client) { return client.id == id; });
+}
+
 void AppConsole::remove(std::string_view id) {
-    say(service_.registry().remove(id) ? "removed " + std::string(id) : "no allowed client " + std::string(id));
+    if (!service_.registry().remove(id)) {
+        say("no allowed client " + std::string(id));
+        return;
+    }
+    // The removal saved itself (or failed to) before remove returned: a list that still holds the
+    // client allows it again at the next start, which the user must not take for a lasting removal.
+    if (isStored(id)) {
+        say("removed " + std::string(id) + " until Voxwell quits: the change could not be saved, so it is allowed "
+            "again at the next start");
+    } else {
+        say("removed " + std::string(id));
+    }
 }
 
 void AppConsole::sharing(std::string_view value) {
@@ -251,12 +267,16 @@ void AppConsole::sharing(std::string_view value) {
     }
     const bool on = value == "on";
     service_.state().setServing(on, now_());
+    const std::string said = on ? "sharing on" : "sharing off";
     try {
         state_.saveSharing(on);
     } catch (const StateFolderError& error) {
         say(std::string("could not save the setting: ") + error.what());
+        // The stored setting holds again at the next start.
+        say(said + " until Voxwell quits: the setting could not be saved");
+        return;
     }
-    say(on ? "sharing on" : "sharing off");
+    say(said);
 }
 
 }  // namespace voxwell::app

@@ -49,6 +49,8 @@ private:
     /// False when the list could not be saved (and what it newly allowed was removed again).
     bool saveClients();
     bool isAllowed(const mcp::PendingRequest& request);
+    /// True when the list on the disk still names this client id.
+    bool isStored(std::string_view id);
 
     AppService& service_;
     StateFolder& state_;

@@ -22,11 +22,12 @@ mcp::Snippet::SpeakerTable speakerTable(const mcp::MCPRecordingSummary& summary)
     return table;
 }
 
-/// A text as it is searched: lower-cased and composed, so that equivalent spellings meet.
-std::string searchable(std::string_view text) { return platform::nfc(platform::lowercased(text)); }
+/// A text as searches compare it: lower-cased and composed, so that canonically equivalent
+/// spellings (a precomposed letter, or the letter and its combining mark) find each other.
+std::string searchForm(std::string_view text) { return platform::nfc(platform::lowercased(text)); }
 
-/// A tag name as it is compared: its words without the leading emoji, searchable.
-std::string tagKey(std::string_view tag) { return searchable(core::TagName::splitLeadingEmoji(tag).rest); }
+/// A tag name as it is compared: its words without the leading emoji, in search form.
+std::string tagKey(std::string_view tag) { return searchForm(core::TagName::splitLeadingEmoji(tag).rest); }
 
 bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
     return speaker.status == mcp::MCPNameStatus::named || speaker.status == mcp::MCPNameStatus::autoLabelled;
@@ -37,6 +38,8 @@ bool isNameMatchable(const mcp::MCPSpeaker& speaker) {
 FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem& problem) {
     std::error_code error;
     const auto entries = platform::listDirectory(folder, error);
+    // A mistyped or unreadable folder must not pass for a library without recordings.
+    if (error) problem(folder.string() + ": " + error.message());
     std::set<std::string> tags;
     for (const platform::DirectoryEntry& entry : entries) {
         if (!entry.name.ends_with(RecordingFile::suffix)) continue;
@@ -63,7 +66,7 @@ FolderLibrary::FolderLibrary(const std::filesystem::path& folder, const Problem&
             search += "\n" + transcript.document.plainText();
             for (const std::string& tag : transcript.summary.tags) tags.insert(tag);
             recordings_.push_back(Recording{std::make_shared<const mcp::MCPTranscript>(std::move(transcript)),
-                                            searchable(search)});
+                                            searchForm(search)});
         } catch (const std::exception& failure) {
             report(failure.what());
         }
@@ -86,15 +89,15 @@ bool FolderLibrary::matches(const Recording& recording, const mcp::MCPRecordingQ
         }
     }
     if (query.speaker) {
-        const std::string wanted = searchable(*query.speaker);
+        const std::string wanted = searchForm(*query.speaker);
         if (std::none_of(summary.speakers.begin(), summary.speakers.end(), [&](const mcp::MCPSpeaker& speaker) {
-                return isNameMatchable(speaker) && searchable(speaker.name).find(wanted) != std::string::npos;
+                return isNameMatchable(speaker) && searchForm(speaker.name).find(wanted) != std::string::npos;
             })) {
             return false;
         }
     }
     return std::all_of(query.terms.begin(), query.terms.end(), [&](const std::string& term) {
-        return recording.searchText.find(platform::nfc(term)) != std::string::npos;
+        return recording.searchText.find(searchForm(term)) != std::string::npos;
     });
 }
 

@@ -10,6 +10,8 @@
 #include "voxwell_app/AppService.h"
 #include "voxwell_app/FolderLibrary.h"
 #include "voxwell_app/StateFolder.h"
+#include "platform/Descriptor.h"
+#include "platform/Files.h"
 #include "platform/ProcessInfo.h"
 
 #include <signal.h>
@@ -20,12 +22,29 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace voxwell;
 
 void problem(const std::string& line) { std::cerr << "voxwell-app: " << line << std::endl; }
+
+// In words: the service tries the ports in turn and reports the last one's failure.
+std::string listenProblem(const mcp::LoopbackError& error, const std::vector<std::uint16_t>& ports) {
+    std::string line = "cannot listen on 127.0.0.1: ";
+    switch (error.kind) {
+        case mcp::LoopbackError::Kind::portInUse: line += "port " + std::to_string(error.port) + " is in use"; break;
+        case mcp::LoopbackError::Kind::notPermitted: line += "not permitted"; break;
+        case mcp::LoopbackError::Kind::other: line += error.code; break;
+    }
+    if (ports.size() > 1) {
+        line += " (the last of the ports tried:";
+        for (std::size_t i = 0; i < ports.size(); ++i) line += (i == 0 ? " " : ", ") + std::to_string(ports[i]);
+        line += ")";
+    }
+    return line;
+}
 
 // Started in the background (as the helper launches the app), standard input is /dev/null: then
 // there is no console, and the app serves until it is told to stop.
@@ -46,9 +65,19 @@ int run(const app::AppOptions& options) {
     const app::AppLocation location = app::AppLocation::current();
     std::unique_ptr<app::StateFolder> state;
     std::shared_ptr<mcp::PairingRegistry> registry;
+    platform::FileHandle onlyUser;  // held until the process ends
     bool sharing = true;
     try {
         state = std::make_unique<app::StateFolder>(options.state, problem);
+        // Two apps on one folder would each save their own allowed list over the other's.
+        std::error_code locked;
+        onlyUser = platform::lockFile(options.state / "app.lock", 0600, locked);
+        if (locked == std::errc::operation_would_block) {
+            throw app::StateFolderError(options.state.string() +
+                                        ": another voxwell-app uses this state folder; quit it first, or give this "
+                                        "one another folder (--state)");
+        }
+        if (locked) throw app::StateFolderError((options.state / "app.lock").string() + ": " + locked.message());
         registry = mcp::PairingRegistry::create(state->privateKey(), state->allowedClients());
         sharing = options.sharingOn || state->sharing();
     } catch (const app::StateFolderError& error) {
@@ -74,7 +103,7 @@ int run(const app::AppOptions& options) {
     try {
         port = service.start(options.ports);
     } catch (const mcp::LoopbackError& error) {
-        problem("cannot listen: " + error.description());
+        problem(listenProblem(error, options.ports));
         return 1;
     }
     console.say("listening on 127.0.0.1:" + std::to_string(port));
@@ -104,6 +133,8 @@ int run(const app::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Console lines must never land in a state file or a client's connection that took their number.
+    platform::holdClosedStandardDescriptors();
     ::signal(SIGPIPE, SIG_IGN);
     // Raw: the data folders come from the environment as paths, and must keep their bytes.
     const app::AppOptions options =

@@ -33,6 +33,8 @@ constexpr int exitUsage = 64;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Replies and notes must never land in an identity file or a connection that took their number.
+    voxwell::platform::holdClosedStandardDescriptors();
     // A closed pipe then fails the write instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -279,6 +279,53 @@ TEST_F(EndToEnd, AClientRemovedInTheAppIsAskedAgain) {
     EXPECT_EQ(app.quit().status, 0);
 }
 
+TEST_F(EndToEnd, StartedWithOutputAndErrorClosedNeitherProgramLendsTheirNumbers) {
+    // Were 1 or 2 free, the next file or socket opened would take it and receive the replies, the
+    // notes or the console's lines (a ticket among them).
+    struct Case {
+        fs::path executable;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {{helperExe, {"--client", "claude-code"}}, {appExe, appArguments()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable.filename().string());
+        std::vector<std::string> words{"-c", "exec \"$0\" \"$@\" >&- 2>&-", c.executable.string()};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        HelperProcess program("/bin/sh", words, sandbox);
+        const auto target = [&](int fd) {
+            std::error_code error;
+            return fs::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/" + std::to_string(fd), error);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while ((target(1) != "/dev/null" || target(2) != "/dev/null") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(target(1), fs::path("/dev/null"));
+        EXPECT_EQ(target(2), fs::path("/dev/null"));
+        EXPECT_EQ(program.wait(10s).status, 0);
+    }
+}
+
+TEST_F(EndToEnd, ChangesTheAppCannotSaveAreSaidToLastUntilItQuits) {
+    App app(sandbox, appArguments());
+    pairWithTicket(app);
+    app.say("clients");
+    const auto listed = app.readUntil("^([A-Za-z0-9_-]{22})  Claude Code  allowed .*$");
+    ASSERT_TRUE(listed);
+    // The saved list stays as it was, naming the client; a folder in its place makes the save fail.
+    fs::rename(appState() / "allowed-clients.json", appState() / "kept.json");
+    fs::create_directories(appState() / "allowed-clients.json" / "x");
+    app.say("remove " + listed->str(1));
+    EXPECT_TRUE(app.readUntil("^could not save the allowed clients: .*$"));
+    EXPECT_TRUE(app.readUntil("^removed " + listed->str(1) + " until Voxwell quits: .*$"));
+    fs::remove(appState() / "settings.json");
+    fs::create_directories(appState() / "settings.json" / "x");
+    app.say("sharing off");
+    EXPECT_TRUE(app.readUntil("^could not save the setting: .*$"));
+    EXPECT_TRUE(app.readUntil("^sharing off until Voxwell quits: the setting could not be saved$"));
+    EXPECT_EQ(app.quit().status, 0);
+}
+
 TEST_F(EndToEnd, APairingTheAppCannotSaveIsNotAllowed) {
     App app(sandbox, appArguments());
     // A folder in the place of the list: every save of it fails, as on a full disk.
@@ -353,6 +400,31 @@ TEST_F(EndToEnd, TheConsoleOffersTheHelperOnlyWhereClaudeDesktopCanNameIt) {
     }
     EXPECT_EQ(said, 2u) << refused;
     EXPECT_FALSE(fs::exists(bundle));
+}
+
+TEST_F(EndToEnd, ASecondAppOnTheSameStateFolderIsRefused) {
+    App first(sandbox, appArguments());
+    HelperProcess second(appExe, appArguments(), sandbox);
+    const HelperExit exit = second.wait(10s);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "voxwell-app: " + appState().string() +
+                            ": another voxwell-app uses this state folder; quit it first, or give this one another "
+                            "folder (--state)\n");
+    EXPECT_EQ(first.quit().status, 0);
+    // The folder is free again once the first has quit.
+    App again(sandbox, appArguments());
+    EXPECT_EQ(again.quit().status, 0);
+}
+
+TEST_F(EndToEnd, APortInUseIsNamedInWords) {
+    App holder(sandbox, appArguments());
+    HelperProcess app(appExe, {"--library", samples.string(), "--state", (sandbox.root() / "second").string(), "--port",
+                               std::to_string(holder.port())},
+                      sandbox);
+    const HelperExit exit = app.wait(10s);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(exit.err, "voxwell-app: cannot listen on 127.0.0.1: port " + std::to_string(holder.port()) + " is in use\n");
+    EXPECT_EQ(holder.quit().status, 0);
 }
 
 TEST_F(EndToEnd, StateFilesThatCannotBeReadEndTheStart) {

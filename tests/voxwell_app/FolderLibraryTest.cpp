@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 namespace voxwell::app {
 namespace {
@@ -109,26 +110,37 @@ TEST_F(Library, TranscriptsByID) {
     EXPECT_FALSE(library.transcript(platform::Uuid::random()));
 }
 
-// Search words, tags and speaker names match in any canonically equivalent spelling: the file
-// spells "é" decomposed (e, U+0301), the queries precomposed (U+00E9).
-TEST(FolderLibraryFiles, QueriesMatchEquivalentSpellings) {
+TEST(FolderLibraryFiles, SearchesFindCanonicallyEquivalentSpellings) {
     test::HelperSandbox sandbox;
     const fs::path folder = sandbox.root() / "library";
     fs::create_directories(folder);
-    std::ofstream(folder / "cafe.recording.json")
-        << R"({"id":"6F1C2D3E-4A5B-4C6D-8E7F-0A1B2C3D4E5F","title":"Cafe)" "\u0301" R"( talk",)"
-        << R"("created_at":"2026-01-01T00:00:00Z","duration":5,"tags":["Re)" "\u0301" R"(sume)" "\u0301" R"("],)"
-        << R"("speakers":[{"key":"S1","ordinal":1,"name":"Jose)" "\u0301" R"(","status":"named","is_user":false}]})";
-    FolderLibrary library(folder, [](const std::string& line) { ADD_FAILURE() << line; });
-    ASSERT_EQ(library.size(), 1u);
-    mcp::MCPRecordingQuery term;
-    term.terms = {"caf\u00E9"};
-    mcp::MCPRecordingQuery tag;
-    tag.tag = "r\u00E9sum\u00E9";
+    // Stored decomposed (e + U+0301), asked for precomposed (U+00E9 and U+00C9), and the other way round.
+    std::ofstream(folder / "a.recording.json")
+        << "{\"id\":\"6F1C2D3E-4A5B-4C6D-8E7F-0A1B2C3D4E5F\",\"title\":\"Caf\u0065\u0301 with Jose\u0301\","
+           "\"created_at\":\"2026-01-01T00:00:00Z\",\"duration\":5,\"tags\":[\"Re\u0301sume\u0301\"],"
+           "\"speakers\":[{\"key\":\"S1\",\"ordinal\":1,\"name\":\"Jose\u0301\",\"status\":\"named\",\"is_user\":false}]}";
+    std::ofstream(folder / "b.recording.json")
+        << "{\"id\":\"6F1C2D3E-4A5B-4C6D-8E7F-0A1B2C3D4E50\",\"title\":\"Na\u00efve plans\","
+           "\"created_at\":\"2026-01-02T00:00:00Z\",\"duration\":5}";
+    std::vector<std::string> problems;
+    FolderLibrary library(folder, [&](const std::string& line) { problems.push_back(line); });
+    ASSERT_TRUE(problems.empty()) << problems.front();
+
     mcp::MCPRecordingQuery speaker;
     speaker.speaker = "JOS\u00C9";
-    for (const mcp::MCPRecordingQuery& q : {term, tag, speaker}) {
-        EXPECT_EQ(titles(library.recordings(q)), std::vector<std::string>{"Cafe\u0301 talk"});
+    mcp::MCPRecordingQuery term;
+    term.terms = {"caf\u00e9"};
+    mcp::MCPRecordingQuery tag;
+    tag.tag = "r\u00e9sum\u00e9";
+    mcp::MCPRecordingQuery decomposed;
+    decomposed.terms = {"nai\u0308ve"};
+    for (const auto& [what, query, title] :
+         {std::tuple{"speaker", speaker, "Caf\u0065\u0301 with Jose\u0301"},
+          std::tuple{"term", term, "Caf\u0065\u0301 with Jose\u0301"},
+          std::tuple{"tag", tag, "Caf\u0065\u0301 with Jose\u0301"},
+          std::tuple{"decomposed term", decomposed, "Na\u00efve plans"}}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(titles(library.recordings(query)), std::vector<std::string>{title});
     }
 }
 
@@ -153,6 +165,9 @@ TEST(FolderLibraryFiles, BadFilesAreReportedAndSkipped) {
     EXPECT_EQ(problems.size(), 4u);
     FolderLibrary empty(sandbox.root() / "missing", [&](const std::string& line) { problems.push_back(line); });
     EXPECT_EQ(empty.size(), 0u);
+    // A folder that cannot be listed is said so, not taken silently for an empty library.
+    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_EQ(problems.back(), (sandbox.root() / "missing").string() + ": No such file or directory");
 }
 
 }  // namespace
