@@ -1,5 +1,7 @@
 #include "VoxwellCore/summaries/SummaryText.h"
 
+#include <algorithm>
+
 #include "platform/Unicode.h"
 
 namespace voxwell::core::SummaryText {
@@ -50,6 +52,16 @@ bool isSpaceOrTab(std::string_view c) {
     if (c.empty()) return false;
     const char32_t s = firstOf(c);
     return s == U'\t' || platform::generalCategory(s) == platform::GeneralCategory::spaceSeparator;
+}
+
+bool isAnyOf(std::string_view c, std::span<const std::string_view> set) {
+    const auto found = [&](std::string_view candidate) {
+        return std::find(set.begin(), set.end(), candidate) != set.end();
+    };
+    if (found(c)) return true;
+    // ASCII and NFC characters are their own normal form; only the rest can still match.
+    if (c.size() <= 1 || platform::isNFC(c)) return false;
+    return found(platform::nfc(c));
 }
 
 std::string collapsedWhitespace(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ inline bool isLetterOrNumber(std::string_view character) { return isLetter(chara
 bool isSentenceTerminator(std::string_view character);
 /// Spaces and tabs: general category Zs, or U+0009.
 bool isSpaceOrTab(std::string_view character);
+/// Whether the character is canonically equivalent to one of `set`, whose entries are in NFC: a
+/// few characters are another's canonical twin (U+0387 GREEK ANO TELEIA is the middle dot "·").
+bool isAnyOf(std::string_view character, std::span<const std::string_view> set);
 
 /// The text split at runs of whitespace, empty pieces dropped, joined with one space.
 std::string collapsedWhitespace(std::string_view text);

@@ -29,7 +29,7 @@ private:
 std::string ownerKey(std::string_view text) { return SummaryText::collapsedWhitespace(SummaryText::folded(text)); }
 
 bool isAnyOf(std::string_view character, std::initializer_list<std::string_view> set) {
-    return std::find(set.begin(), set.end(), character) != set.end();
+    return SummaryText::isAnyOf(character, std::span<const std::string_view>(set.begin(), set.size()));
 }
 
 bool isMarkup(std::string_view character) { return isAnyOf(character, {"*", "_", "#"}); }

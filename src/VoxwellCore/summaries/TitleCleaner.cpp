@@ -16,7 +16,7 @@ using Characters = std::vector<std::string_view>;
 
 template <std::size_t N>
 bool isAnyOf(const std::array<std::string_view, N>& set, std::string_view character) {
-    return std::find(set.begin(), set.end(), character) != set.end();
+    return SummaryText::isAnyOf(character, set);
 }
 
 constexpr std::array<std::string_view, 3> markup = {"*", "_", "#"};

@@ -48,6 +48,9 @@ TEST(SummaryTextParserTest, FindsBulletAndNumberedItems) {
         {"\u00B7 a", "a"},
         {"\u25E6 a", "a"},
         {"\u25AA a", "a"},
+        // U+0387 GREEK ANO TELEIA is canonically the middle dot.
+        {"\u0387 a", "a"},
+        {"\u00B7\u0301 a", std::nullopt},
         {"1. a", "a"},
         {"12) a", "a"},
         {"999.\u00A0a", "a"},
@@ -127,7 +130,9 @@ TEST(SummaryTextParserTest, TellsLinesThatSayNothing) {
                              "No further action items were agreed upon in the meeting", "N/A", "none noted",
                              "NONE!", "Not applicable.", "\u2014", "", "nil;", "No decision yet", "No steps",
                              "No new action items have been assigned so far", "No clear next step",
-                             "No items were \u00A0discussed"}) {
+                             "No items were \u00A0discussed",
+                             // U+037E GREEK QUESTION MARK is canonically ";".
+                             "none\u037E"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(isNothing(text));
     }

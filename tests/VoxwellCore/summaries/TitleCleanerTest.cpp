@@ -39,6 +39,8 @@ TEST(TitleCleanerTest, ReducesModelAnswersToTheBareTitle) {
         {"TITLE: \u0130stanbul Trip", "\u0130stanbul Trip"},
         {"T\u0130TLE: x", "T\u0130TLE: x"},
         {"Plan\u3002", "Plan"},
+        // Characters canonically equal to a quote or a trailing mark: U+1FEF is "`", U+037E is ";".
+        {"\u1FEFPlan\u037E", "Plan"},
         {"\tQ3\u00A0\u00A0plan\u3000", "Q3 plan"},
         {longTitle, longTitle},
         {"", std::nullopt},
