@@ -327,8 +327,9 @@ std::vector<KeyPointGroup> parsePoints(const std::vector<std::string>& lines) {
     read.reserve(lines.size());
     std::optional<std::size_t> base;
     for (const std::string& line : lines) {
-        const std::string_view valid = ValidText(line).view();
-        Line entry{std::string(SummaryText::trimmedSpacesAndTabs(valid)), indentWidth(valid), std::nullopt};
+        const ValidText valid(line);  // outlives every view cut from it
+        Line entry{std::string(SummaryText::trimmedSpacesAndTabs(valid.view())), indentWidth(valid.view()),
+                   std::nullopt};
         entry.content = bulletContentOfValid(entry.trimmed);
         if (entry.content) base = std::min(base.value_or(entry.indent), entry.indent);
         read.push_back(std::move(entry));

@@ -169,6 +169,7 @@ TEST(SummaryTextParserTest, ParsesPointsWithTheirDetails) {
         Lines lines;
         std::vector<KeyPointGroup> points;
     };
+    const std::string longText(64, 'r');  // past the short-string buffer, so a freed copy shows
     const std::vector<Case> cases = {
         {"indented details", {"- Costs", "  - Rent rises", "- Hiring"}, {{"Costs", {"Rent rises"}}, {"Hiring", {}}}},
         {"a tab counts four", {"- a", "\t- b", "    - c"}, {{"a", {"b", "c"}}}},
@@ -182,6 +183,8 @@ TEST(SummaryTextParserTest, ParsesPointsWithTheirDetails) {
         {"text before the first bullet", {"Then", "- a"}, {{"Then", {}}, {"a", {}}}},
         {"a star joined by a combining mark opens no heading", {"**\u0301Budget**", "- Rent"},
          {{"**\u0301Budget", {}}, {"Rent", {}}}},
+        {"invalid bytes in long lines", {"- " + longText + "\xFF", "\t- " + longText + "\xC3"},
+         {{longText + "\uFFFD", {longText + "\uFFFD"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
