@@ -402,6 +402,23 @@ bool isPunctuation(char32_t scalar) { return (categoryMask(scalar) & U_GC_P_MASK
 bool isSymbol(char32_t scalar) { return (categoryMask(scalar) & U_GC_S_MASK) != 0; }
 bool isMark(char32_t scalar) { return (categoryMask(scalar) & U_GC_M_MASK) != 0; }
 bool isSeparator(char32_t scalar) { return (categoryMask(scalar) & U_GC_Z_MASK) != 0; }
+bool isSpaceOrTab(char32_t scalar) { return scalar == U'\t' || (categoryMask(scalar) & U_GC_ZS_MASK) != 0; }
+
+std::string_view trimmedSpacesAndTabs(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // just past the last scalar that is not a space or tab
+    for (std::size_t offset = 0; offset < text.size();) {
+        const DecodedScalar scalar = decodeScalar(text, offset);
+        const std::size_t next = offset + (scalar.length == 0 ? 1 : scalar.length);
+        if (!isSpaceOrTab(scalar.value)) {
+            if (end == 0) begin = offset;
+            end = next;
+        }
+        offset = next;
+    }
+    return end == 0 ? std::string_view() : text.substr(begin, end - begin);
+}
+
 bool isControl(char32_t scalar) { return (categoryMask(scalar) & U_GC_CC_MASK) != 0; }
 bool isFormat(char32_t scalar) { return (categoryMask(scalar) & U_GC_CF_MASK) != 0; }
 bool isUppercase(char32_t scalar) { return hasProperty(scalar, UCHAR_UPPERCASE); }

@@ -112,6 +112,10 @@ bool isPunctuation(char32_t scalar);  // general category P
 bool isSymbol(char32_t scalar);       // general category S
 bool isMark(char32_t scalar);         // general category M
 bool isSeparator(char32_t scalar);    // general category Z
+/// Tab or a space separator (general category Zs: U+0020, U+00A0, U+3000, ...); never a line break.
+bool isSpaceOrTab(char32_t scalar);
+/// The text without the tabs and space separators (scalar by scalar) at either end.
+std::string_view trimmedSpacesAndTabs(std::string_view text);
 bool isControl(char32_t scalar);      // general category Cc
 bool isFormat(char32_t scalar);       // general category Cf
 bool isUppercase(char32_t scalar);    // the Uppercase property

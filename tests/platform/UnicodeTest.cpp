@@ -357,5 +357,25 @@ TEST(UnicodeTest, NumericTypeAndEnglishLanguageNames) {
     }
 }
 
+TEST(UnicodeTest, TrimsTabsAndSpaceSeparatorsButNoLineBreak) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {" \t a b \t ", "a b"},
+        {"\u00A0\u3000x\u2009", "x"},   // NBSP, ideographic and thin space are Zs
+        {"\nx\n", "\nx\n"},             // line breaks stay
+        {"\u200Bx\u200B", "\u200Bx\u200B"},  // a zero-width space is Cf, not Zs
+        {" \xFF ", "\xFF"},              // an ill-formed byte is content
+        {" \t\u3000", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(trimmedSpacesAndTabs(c.text), c.trimmed);
+    }
+}
+
 }  // namespace
 }  // namespace voxwell::platform

@@ -5,30 +5,7 @@
 
 namespace voxwell::core::LaunchText {
 
-namespace {
-
-bool isSpace(char32_t scalar) {
-    return scalar == U'\t' || platform::generalCategory(scalar) == platform::GeneralCategory::spaceSeparator;
-}
-
-}  // namespace
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool seenContent = false;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const platform::DecodedScalar scalar = platform::decodeScalar(text, offset);
-        const std::size_t next = offset + (scalar.length == 0 ? 1 : scalar.length);
-        if (!isSpace(scalar.value)) {
-            if (!seenContent) start = offset;
-            seenContent = true;
-            end = next;
-        }
-        offset = next;
-    }
-    return seenContent ? text.substr(start, end - start) : std::string_view{};
-}
+std::string_view trimmed(std::string_view text) { return platform::trimmedSpacesAndTabs(text); }
 
 std::string loweredTrimmed(std::string_view text) { return platform::lowercased(trimmed(text)); }
 

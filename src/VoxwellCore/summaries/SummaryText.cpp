@@ -50,8 +50,7 @@ bool isSentenceTerminator(std::string_view c) {
 }
 bool isSpaceOrTab(std::string_view c) {
     if (c.empty()) return false;
-    const char32_t s = firstOf(c);
-    return s == U'\t' || platform::generalCategory(s) == platform::GeneralCategory::spaceSeparator;
+    return platform::isSpaceOrTab(firstOf(c));
 }
 
 bool isAnyOf(std::string_view c, std::span<const std::string_view> set) {

@@ -40,26 +40,6 @@ bool isDigits(std::string_view text) {
     return true;
 }
 
-/// Tab and the space separators (general category Zs).
-bool isHeaderSpace(char32_t scalar) {
-    return scalar == U'\t' || platform::generalCategory(scalar) == platform::GeneralCategory::spaceSeparator;
-}
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t start = text.size();
-    std::size_t end = 0;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const platform::DecodedScalar scalar = platform::decodeScalar(text, offset);
-        if (!isHeaderSpace(scalar.value)) {
-            if (start == text.size()) start = offset;
-            end = offset + scalar.length;
-        }
-        offset += scalar.length;
-    }
-    if (start == text.size()) return {};
-    return text.substr(start, end - start);
-}
-
 std::string requestMACInput(std::uint16_t port, std::string_view client, std::string_view publicKey,
                             std::string_view pairing, std::string_view ts, std::string_view nonce,
                             std::string_view body) {
@@ -133,7 +113,7 @@ std::optional<Fields> parseAuthorization(std::optional<std::string_view> value) 
     std::size_t pieces = 0;
     for (std::size_t start = 0;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string_view piece = trimmed(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        const std::string_view piece = platform::trimmedSpacesAndTabs(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
         const std::size_t equals = piece.find('=');
         if (equals == std::string_view::npos) return std::nullopt;
         if (++pieces > keys.size()) return std::nullopt;

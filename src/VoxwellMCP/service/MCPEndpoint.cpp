@@ -22,26 +22,6 @@ std::optional<std::string_view> header(const HTTPRequest& request, std::string_v
     return std::string_view(found->second);
 }
 
-// Tabs and the Unicode space separators, as the media type's surrounding blanks.
-bool isBlank(char32_t scalar) {
-    return scalar == U'\t' || platform::generalCategory(scalar) == platform::GeneralCategory::spaceSeparator;
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // just past the last scalar that is not blank
-    for (std::size_t offset = 0; offset < text.size();) {
-        const platform::DecodedScalar scalar = platform::decodeScalar(text, offset);
-        const std::size_t length = scalar.length == 0 ? 1 : scalar.length;
-        if (!isBlank(scalar.value)) {
-            if (end == 0) begin = offset;
-            end = offset + length;
-        }
-        offset += length;
-    }
-    return end == 0 ? std::string_view() : text.substr(begin, end - begin);
-}
-
 std::string requestLogLine(std::string_view method, std::string_view tool, int status, long long ms) {
     std::string line = "request method=";
     line.append(method).append(" tool=").append(tool);
@@ -162,7 +142,7 @@ bool MCPEndpoint::isJSONContent(const HTTPRequest& request) {
     while (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
     if (rest.empty()) return false;
     const std::string_view first = rest.substr(0, rest.find(';'));
-    return platform::lowercased(trimmedBlanks(first)) == jsonMediaType;
+    return platform::lowercased(platform::trimmedSpacesAndTabs(first)) == jsonMediaType;
 }
 
 HTTPResponse MCPEndpoint::sign(int status, std::string body, std::string_view nonce, const SessionKey& key) {
