@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/contracts/LanguageHint.h"
 #include "VoxwellCore/contracts/VocabularyTerm.h"
 #include "VoxwellJSON/JSONValue.h"

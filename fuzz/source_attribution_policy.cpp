@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "VoxwellCore/audio/SourceAttribution.h"
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 
 using namespace voxwell::core;
 

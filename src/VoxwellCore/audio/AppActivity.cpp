@@ -1,7 +1,7 @@
 #include "VoxwellCore/audio/AppActivity.h"
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
-#include "VoxwellCore/contracts/RawValueJSON.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 
 namespace voxwell::core {
 

@@ -4,7 +4,7 @@
 // guards the state; any thread may call any operation; `now` is never called under the lock.
 #pragma once
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"
 #include "platform/Uuid.h"

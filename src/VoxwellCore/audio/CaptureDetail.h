@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "VoxwellCore/audio/CaptureSources.h"
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 #include "VoxwellJSON/JSONValue.h"
 

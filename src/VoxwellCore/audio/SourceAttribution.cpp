@@ -7,7 +7,7 @@
 
 #include "VoxwellCore/audio/WAVFileWriter.h"
 #include "VoxwellCore/audio/WAVHeaderInfo.h"
-#include "VoxwellCore/contracts/RawValueJSON.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 #include "platform/Files.h"
 #include "platform/Saturating.h"
 

@@ -13,7 +13,7 @@
 
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
 #include "VoxwellCore/audio/SpeakerSource.h"
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/transcript/TimeRange.h"
 
 namespace voxwell::core::SourceAttribution {

@@ -1,7 +1,7 @@
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
 
-#include "VoxwellCore/contracts/DecodingError.h"
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/DecodingError.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellJSON/FloatNumber.h"
 
 namespace voxwell::core {

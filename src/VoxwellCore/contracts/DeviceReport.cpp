@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core {

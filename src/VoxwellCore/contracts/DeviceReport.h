@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/contracts/ModelKey.h"
 #include "VoxwellCore/contracts/RowStatus.h"
 #include "VoxwellJSON/JSONValue.h"

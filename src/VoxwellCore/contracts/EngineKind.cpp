@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "VoxwellCore/contracts/RawValueJSON.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 
 namespace voxwell::core {
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 
 namespace voxwell::core {
 

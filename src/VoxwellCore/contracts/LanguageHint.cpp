@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/LanguageHint.h"
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 
 namespace voxwell::core {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 

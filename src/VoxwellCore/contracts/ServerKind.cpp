@@ -1,6 +1,6 @@
 #include "VoxwellCore/contracts/ServerKind.h"
 
-#include "VoxwellCore/contracts/RawValueJSON.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 
 namespace voxwell::core {
 

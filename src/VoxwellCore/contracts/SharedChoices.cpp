@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core {

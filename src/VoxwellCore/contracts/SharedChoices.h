@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Unicode.h"
 #include "platform/Uuid.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 

@@ -1,6 +1,6 @@
 #include "VoxwellCore/summaries/ActionItem.h"
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core {

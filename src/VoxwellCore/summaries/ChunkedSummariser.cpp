@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
 #include "VoxwellCore/summaries/SummaryPrompts.h"
 #include "VoxwellCore/summaries/SummaryText.h"

@@ -1,7 +1,7 @@
 // The policy every model call of a run follows: numbered and seeded once, the host's gate and a
 // cancellation check around every attempt, and one retry each framed, reseeded and after waiting.
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/summaries/ChunkedSummariser.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
 #include "VoxwellCore/summaries/SummaryPrompts.h"

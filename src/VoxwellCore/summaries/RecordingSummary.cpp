@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "VoxwellCore/contracts/JSONObjectReader.h"
-#include "VoxwellCore/contracts/RawValueJSON.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 #include "VoxwellCore/summaries/SummaryOutcome.h"
 #include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/summaries/ActionGrouping.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Instant.h"

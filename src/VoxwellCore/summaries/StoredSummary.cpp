@@ -1,6 +1,6 @@
 #include "VoxwellCore/summaries/StoredSummary.h"
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellJSON/JSONValue.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <deque>
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/contracts/LanguageError.h"
 #include "VoxwellCore/summaries/SplitWords.h"
 #include "VoxwellCore/summaries/SummaryText.h"

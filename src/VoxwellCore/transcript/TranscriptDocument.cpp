@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Uuid.h"
 

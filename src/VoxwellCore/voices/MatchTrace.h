@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/voices/ProfileEvidence.h"
 #include "VoxwellCore/voices/TraceKind.h"
 #include "VoxwellJSON/JSONValue.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Uuid.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {

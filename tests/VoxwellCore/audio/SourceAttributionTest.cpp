@@ -5,7 +5,7 @@
 
 #include "AudioPeers.h"
 #include "VoxwellCore/audio/SourceAttribution.h"
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 
 namespace voxwell::core {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/contracts/GenerationRequest.h"
 #include "VoxwellCore/contracts/GenerationResult.h"
 #include "VoxwellCore/contracts/LanguageAvailability.h"

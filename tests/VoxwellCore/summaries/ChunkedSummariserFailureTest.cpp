@@ -9,7 +9,7 @@
 
 #include "ScriptedGenerator.h"
 #include "SummaryHost.h"
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 
 namespace voxwell::core::testing {
 namespace {

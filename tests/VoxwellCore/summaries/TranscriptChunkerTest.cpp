@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "VoxwellCore/contracts/CancellationError.h"
+#include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/contracts/LanguageError.h"
 
 namespace voxwell::core {

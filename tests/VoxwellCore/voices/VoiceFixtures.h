@@ -51,7 +51,7 @@ inline VoiceVector exact(const std::vector<float>& values) {
 #include <cmath>
 #include <string>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "platform/Uuid.h"
 
 namespace voxwell::core::testing {

@@ -1,4 +1,4 @@
-#include "VoxwellCore/contracts/JSONObjectReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 
 namespace voxwell::core {
 

@@ -1,4 +1,4 @@
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 
 #include <gtest/gtest.h>
 

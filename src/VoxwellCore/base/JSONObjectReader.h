@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Uuid.h"
 

@@ -1,4 +1,4 @@
-// Reading an enumeration from its raw value: the one lookup the contracts' enumerations share, and
+// Reading an enumeration from its raw value: the one lookup every enumeration of the core shares, and
 // the one JSON reader of those stored as text, failing in the core's decoding error. Pure
 // functions: any thread.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "VoxwellCore/contracts/DecodingError.h"
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {
