@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -60,6 +61,29 @@ std::size_t readFully(int descriptor, std::uint64_t offset, std::span<std::uint8
         done += static_cast<std::size_t>(count);
     }
     return done;
+}
+
+/// The bytes of an open file from its start, at most `limit` of them. The buffer starts at the size
+/// the file had a moment ago plus one byte, so that a file of that size is read with its end seen in
+/// one pass and nothing is allocated beyond its data; it grows geometrically, up to `limit`, while
+/// the file holds more (it grew meanwhile, or its size says nothing, as /proc's files say 0). On
+/// failure `failure` is the errno.
+std::string readFromStart(int descriptor, std::uint64_t sizeNow, std::size_t limit, int& failure) {
+    // A size of 0 may say nothing, so such a file is read a page at a time at first.
+    constexpr std::size_t leastGrowth = 4096;
+    const std::uint64_t wanted = sizeNow == 0 ? leastGrowth : sizeNow + 1;
+    std::size_t capacity = wanted < limit ? static_cast<std::size_t>(wanted) : limit;
+    std::string content;
+    std::size_t done = 0;
+    for (;;) {
+        content.resize(capacity);
+        done += readFully(descriptor, done,
+                          {reinterpret_cast<std::uint8_t*>(content.data()) + done, capacity - done}, failure);
+        if (failure != 0 || done < capacity || capacity == limit) break;
+        capacity = capacity > limit / 2 ? limit : std::min(limit, std::max(capacity * 2, leastGrowth));
+    }
+    content.resize(done);
+    return content;
 }
 
 }  // namespace
@@ -256,19 +280,19 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
         return std::nullopt;
     }
     // One byte beyond the limit tells a file that is too long, whatever its size said a moment ago.
-    std::string content(maxBytes + 1, '\0');
+    // A limit beyond what a string can hold ends there: no longer file could be held anyway.
+    const std::size_t limit = std::min(maxBytes, std::string().max_size() - 1) + 1;
     int failure = 0;
-    const std::size_t done =
-        readFully(handle.descriptor(), 0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()}, failure);
+    std::string content =
+        readFromStart(handle.descriptor(), static_cast<std::uint64_t>(status.st_size), limit, failure);
     if (failure != 0) {
         error = posixError(failure);
         return std::nullopt;
     }
-    if (done > maxBytes) {
+    if (content.size() > maxBytes) {
         error = posixError(EFBIG);
         return std::nullopt;
     }
-    content.resize(done);
     error.clear();
     return content;
 }

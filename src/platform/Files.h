@@ -99,6 +99,8 @@ std::error_code touchFile(const std::filesystem::path& path, mode_t mode) noexce
 
 /// The whole content of a regular file of at most `maxBytes` bytes. Fails with EFBIG when it is
 /// longer, EISDIR for a folder, EINVAL for another kind of file (such as a pipe, never waited on).
+/// The memory taken follows the file's bytes, not the limit, so a generous limit costs nothing; a
+/// file whose size says 0 (as /proc's do) is read to its end all the same.
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes,
                                     std::error_code& error);
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 
 namespace voxwell::platform {
@@ -97,6 +99,60 @@ TEST_F(FilesTest, ReadFileWithALimit) {
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(readFile(folder / "pipe", 10, error));
     EXPECT_EQ(error, std::errc::invalid_argument);
+}
+
+// One byte over the limit is too long, also for files larger than a first read would take and for
+// limits far beyond memory, which must cost nothing for a small file.
+TEST_F(FilesTest, ReadFileIsSizedByTheFileAndRefusesOneByteOverTheLimit) {
+    constexpr std::size_t large = 100000;
+    struct Case {
+        std::size_t length;
+        std::size_t maxBytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        {0, 10, true},
+        {1, 0, false},
+        {large, large, true},
+        {large + 1, large, false},
+        {large, large + 1, true},
+        {5, std::size_t{1} << 50, true},
+        {5, std::numeric_limits<std::size_t>::max(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes, limit " + std::to_string(c.maxBytes));
+        std::string content(c.length, 'x');
+        for (std::size_t i = 0; i < content.size(); i += 7) content[i] = static_cast<char>('a' + i % 26);
+        const fs::path path = folder / "data";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        std::error_code error;
+        const auto read = readFile(path, c.maxBytes, error);
+        if (c.reads) {
+            EXPECT_EQ(read, content);
+            EXPECT_FALSE(error);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, std::errc::file_too_large);
+        }
+    }
+}
+
+// /proc's files say their size is 0: they are read to their end all the same, up to the limit.
+TEST(Files, ReadFileReadsAFileWhoseSizeSaysNothing) {
+    const fs::path filesystems = "/proc/filesystems";
+    std::ifstream in(filesystems);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty());
+    std::error_code error;
+    ASSERT_EQ(fileStatus(filesystems, true, error)->size, 0u);
+    EXPECT_EQ(readFile(filesystems, 65536, error), expected);
+    EXPECT_EQ(readFile(filesystems, expected.size(), error), expected);
+    EXPECT_FALSE(readFile(filesystems, expected.size() - 1, error));
+    EXPECT_EQ(error, std::errc::file_too_large);
+    // Some hundred bytes for each of this process's mappings: longer than a few pages.
+    EXPECT_FALSE(readFile("/proc/self/smaps", 16384, error));
+    EXPECT_EQ(error, std::errc::file_too_large);
 }
 
 TEST_F(FilesTest, CreateDirectoriesWithMode) {
