@@ -11,6 +11,11 @@ foreach(src IN LISTS bench_sources)
   add_dependencies(bench_${n} voxwell-mcp)
   list(APPEND VOXWELL_BENCHES bench_${n})
 endforeach()
+# The stand-in app's start-up benchmark spawns the app itself.
+if(TARGET bench_app_startup_bench AND TARGET voxwell-app)
+  target_compile_definitions(bench_app_startup_bench PRIVATE VOXWELL_APP_EXE="$<TARGET_FILE:voxwell-app>")
+  add_dependencies(bench_app_startup_bench voxwell-app)
+endif()
 # The echo canceller's benchmark measures libspeexdsp's canceller beside ours; nothing else links it.
 if(TARGET bench_echo_canceller_bench)
   pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
