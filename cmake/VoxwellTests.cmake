@@ -1,6 +1,9 @@
 # One test executable per folder under tests/ (tests/support excepted), named after the folder:
 # tests/VoxwellMCP/helper/*.cpp gives test_VoxwellMCP_helper. It links the library of the mirrored
 # source folder, so a fault in one folder's code does not stop the others' tests from building.
+# A <Name>Child.cpp beside them is a program of its own, <Name>Child in the build folder, that those
+# tests start as a process with chosen arguments and environment: linked like them, built with
+# them, and never listed by ctest, so its checks count only through the test that starts it.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -38,6 +41,9 @@ list(REMOVE_DUPLICATES test_dirs)
 foreach(rel IN LISTS test_dirs)
   string(REPLACE "/" "_" name "test_${rel}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${rel}/*.cpp)
+  set(children ${srcs})
+  list(FILTER children INCLUDE REGEX "Child\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "Child\\.cpp$")
   add_executable(${name} ${srcs})
   # The library under test, from the mirrored folder.
   if(rel MATCHES "^platform")
@@ -69,4 +75,11 @@ foreach(rel IN LISTS test_dirs)
   target_link_libraries(${name} PRIVATE ${lib} voxwell_test_support GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ${VOXWELL_TEST_DEFINES})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  foreach(child_src IN LISTS children)
+    get_filename_component(child ${child_src} NAME_WE)
+    add_executable(${child} ${child_src})
+    target_link_libraries(${child} PRIVATE ${lib} voxwell_test_support GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${child} PRIVATE ${VOXWELL_TEST_DEFINES})
+    add_dependencies(${name} ${child})
+  endforeach()
 endforeach()

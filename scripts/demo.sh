@@ -11,7 +11,7 @@ bundle="$build/Voxwell.app"
 app="$bundle/Contents/MacOS/voxwell-app"
 helper="$bundle/Contents/Helpers/voxwell-mcp"
 for f in "$app" "$helper"; do
-  [ -x "$f" ] || { echo "demo: $f is missing; build first (make build)" >&2; exit 1; }
+  [ -x "$f" ] || { echo "demo: $f is missing; build it first (make demo does)" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/voxwell-demo.XXXXXX")

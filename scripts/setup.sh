@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Does nothing when they are all there.
+# Installs the Debian packages the build and the tests need, in one line of its own; apt's output
+# goes to a log file that it names, and is shown only when the install fails. Does nothing when
+# the packages are all there.
 set -euo pipefail
 
 packages=(
@@ -30,6 +32,14 @@ else
   exit 1
 fi
 
-echo "Installing: ${missing[*]}"
-"${run[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/voxwell-setup.XXXXXX.log")
+echo "setup: installing the Debian packages the build and the tests need (apt-get's output: $log): ${missing[*]}"
+# Passed through env, as sudo would drop it from the environment: with the output in the log, a
+# question asked on the terminal would only look like a hang.
+if ! { "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+       "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+     } </dev/null >"$log" 2>&1; then
+  echo "setup: the install failed; apt-get's output ($log):" >&2
+  cat "$log" >&2
+  exit 1
+fi

@@ -14,7 +14,7 @@ namespace voxwell::core {
 
 namespace AlwaysOn {
 
-/// Capture is running, made as described when the service can tell.
+/// Capture is running, with the details of how it is made when the service can tell.
 struct Started {
     std::optional<CaptureDetail> detail;
     friend bool operator==(const Started&, const Started&) = default;

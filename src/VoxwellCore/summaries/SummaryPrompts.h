@@ -51,7 +51,7 @@ std::string combinePrompt(const std::vector<std::string>& notes);
 std::string draftPrompt(const std::vector<std::string>& notes);
 std::string titlePrompt(const std::vector<std::string>& notes);
 
-// Parts of instructions.
+// Pieces of the instructions.
 /// The language sentence; a code without an English name (or none) asks for the conversation's language.
 std::string languageLine(const std::optional<std::string>& language);
 /// Between straight double quotes, with every kind of double quote inside made an apostrophe.

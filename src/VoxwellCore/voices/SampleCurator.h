@@ -58,7 +58,8 @@ SampleMergeResult insertMany(std::span<const CuratedSample> incoming, std::span<
 NegativeInsertResult insertNegative(const CuratedNegative& negative, std::span<const CuratedNegative> existing,
                                     const MatchPolicy& policy);
 
-// The steps, for the Parts that build on them and for tests.
+// The steps of insertion and of group-aware eviction (SampleCuratorEviction.cpp), which share
+// them; the tests call them too.
 
 /// 0 automatic, 1 short, 2 trusted under this policy: lower classes go first.
 std::int64_t cls(const CuratedSample& sample, const MatchPolicy& policy);

@@ -58,7 +58,7 @@ std::vector<Group> group(std::span<const Item> items, std::int64_t dimension, co
 /// either list is empty or a vector's dimension differs from a[0]'s.
 std::optional<double> averageLinkage(std::span<const VoiceVector> a, std::span<const VoiceVector> b);
 
-// The steps of `group`, for the Parts that build on them and for tests.
+// The steps of `group`; the curator's group-aware eviction uses CosineTable and clusterLinkage too.
 
 /// The items of each channel, input order kept; canonically equivalent channels are one.
 std::map<std::string, std::vector<Item>, platform::NFCLess> byChannel(std::span<const Item> items);

@@ -99,7 +99,7 @@ struct MCPGeneratedSummary {
     std::vector<std::string> autoNames;
     /// The transcript or speaker names changed after the summary was written.
     bool outOfDate = false;
-    /// Part of the conversation was left out of the summary.
+    /// Some of the conversation was left out of the summary.
     bool partial = false;
     /// On whose device it was written, for a shared recording; absent means the user.
     std::optional<std::string> writtenBy;
