@@ -97,6 +97,8 @@ TEST_F(State, KeepsItsKeyAndListPrivately) {
     fs::create_directories(folder());
     fs::permissions(folder(), fs::perms::all);
     EXPECT_THROW(StateFolder(folder(), problem), StateFolderError);
+    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);  // 0750
+    EXPECT_THROW(StateFolder(folder(), problem), StateFolderError);
     fs::permissions(folder(), fs::perms::owner_all);
     StateFolder state(folder(), problem);
     EXPECT_EQ(modeOf(folder()), 0700u);

@@ -59,6 +59,9 @@ TEST_F(Library, Filters) {
     mcp::MCPRecordingQuery range;
     range.from = platform::Instant{1771891200};  // 2026-02-24T00:00:00Z
     range.to = platform::Instant{1772440200};    // 2026-03-02T08:30:00Z
+    mcp::MCPRecordingQuery edges;
+    edges.from = platform::Instant{1772110800};  // 2026-02-26T13:00:00Z, the offsite's creation
+    edges.to = platform::Instant{1772441100};    // 2026-03-02T08:45:00Z, the coffee's creation
     mcp::MCPRecordingQuery paged;
     paged.offset = 1;
     paged.limit = 1;
@@ -70,6 +73,7 @@ TEST_F(Library, Filters) {
         {"tag without its emoji", tag, {"Q3 planning offsite"}, 1},
         {"tag with its emoji", emojiTag, {"Coffee with Priya"}, 1},
         {"from inclusive, to exclusive", range, {"Q3 planning offsite"}, 1},
+        {"created exactly at from is in, exactly at to is out", edges, {"Q3 planning offsite"}, 1},
         {"second page", paged, {"Q3 planning offsite"}, 3},
     };
     for (const Case& c : cases) {

@@ -16,8 +16,6 @@ using platform::saturatingAdd;
 using platform::saturatingInt;
 using platform::saturatingMultiply;
 
-constexpr const char* differentRates = "the two files have different sample rates";
-
 std::int64_t bytesPerFrame(const WAVHeaderInfo& info) { return (info.channels * info.bitsPerSample) / 8; }
 
 /// hop × max(1, ⌈seconds × rate / hop⌉): a whole number of hops, saturating instead of overflowing.
@@ -27,6 +25,12 @@ std::int64_t wholeHops(double seconds, std::int64_t rate, std::int64_t hop) {
 }
 
 }  // namespace
+
+void requireOneRate(const WAVHeaderInfo& first, const WAVHeaderInfo& second) {
+    if (first.sampleRate != second.sampleRate) {
+        throw WAVFormatError::unsupported("the two files have different sample rates");
+    }
+}
 
 std::int64_t totalFrames(const WAVHeaderInfo& info) {
     if (info.channels * info.bitsPerSample < 8) return 0;
@@ -53,7 +57,7 @@ EchoCancellerReport clean(const std::filesystem::path& microphoneWAV, const std:
                           const std::filesystem::path& to, const EchoCancellerPolicy& policy, double stretchSeconds) {
     const WAVHeaderInfo micInfo = WAVHeaderInfo::read(microphoneWAV);
     const WAVHeaderInfo referenceInfo = WAVHeaderInfo::read(referenceWAV);
-    if (micInfo.sampleRate != referenceInfo.sampleRate) throw WAVFormatError::unsupported(differentRates);
+    requireOneRate(micInfo, referenceInfo);
     const std::int64_t rate = micInfo.sampleRate;
     const std::int64_t hop =
         std::max<std::int64_t>(1, platform::saturatingRound(policy.hopSeconds * static_cast<double>(rate)));
@@ -87,7 +91,7 @@ void mix(const std::filesystem::path& first, const std::filesystem::path& second
          const std::filesystem::path& to) {
     const WAVHeaderInfo firstInfo = WAVHeaderInfo::read(first);
     const WAVHeaderInfo secondInfo = WAVHeaderInfo::read(second);
-    if (firstInfo.sampleRate != secondInfo.sampleRate) throw WAVFormatError::unsupported(differentRates);
+    requireOneRate(firstInfo, secondInfo);
     WAVFileWriter writer(to, firstInfo.sampleRate);
     const std::int64_t piece = saturatingMultiply(firstInfo.sampleRate, 30);
     std::vector<float> buffer;

@@ -16,6 +16,10 @@ namespace voxwell::core::EchoCanceller {
 /// Whole frames of the data chunk: dataBytes / (channels × bits / 8); 0 below 8 bits a frame.
 std::int64_t totalFrames(const WAVHeaderInfo& info);
 
+/// Throws WAVFormatError::unsupported("the two files have different sample rates") unless the two
+/// headers have one sample rate.
+void requireOneRate(const WAVHeaderInfo& first, const WAVHeaderInfo& second);
+
 /// Writes the microphone file with the reference file's echo removed to `to`, cleaning in chunks
 /// of about `stretchSeconds`, and reports over the whole file. Throws WAVFormatError (also
 /// unsupported("the two files have different sample rates"), before `to` is made, and tooShort when

@@ -1,6 +1,7 @@
 #include "VoxwellCore/audio/EchoCleaning.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "VoxwellCore/audio/EchoCancellerFiles.h"
 #include "VoxwellCore/audio/WAVFormatError.h"
@@ -59,6 +60,26 @@ void replace(const Rename& rename, const fs::path& replacement, const fs::path& 
     syncFolder(target.parent_path());
 }
 
+/// The header of a file, or nothing when it does not read; such a file fails later, where its
+/// samples are read.
+std::optional<WAVHeaderInfo> headerIfReadable(const fs::path& file) {
+    try {
+        return WAVHeaderInfo::read(file);
+    } catch (const WAVFormatError&) {
+    } catch (const fs::filesystem_error&) {
+    }
+    return std::nullopt;
+}
+
+/// Stems at another rate than the recording would mix to a recording of the wrong length and
+/// pitch. They are refused before the cancelling pass, which would otherwise run to the end on
+/// every call only to be refused.
+void refuseAnotherRate(const fs::path& audio, const CaptureStems& stems) {
+    const std::optional<WAVHeaderInfo> recording = headerIfReadable(audio);
+    const std::optional<WAVHeaderInfo> system = headerIfReadable(stems.system);
+    if (recording && system) EchoCanceller::requireOneRate(*recording, *system);
+}
+
 }  // namespace
 
 void removeScratch(const CaptureStems& stems) {
@@ -74,16 +95,13 @@ Outcome run(const fs::path& audio, const EchoCancellerPolicy& policy, const Rena
     removeScratch(stems);
     const auto [cleanPart, mixPart] = stems.scratch();
     try {
+        refuseAnotherRate(audio, stems);
         const EchoCancellerReport report = EchoCanceller::clean(stems.mic, stems.system, cleanPart, policy, 300);
         if (report.ownBlocks + report.borrowedBlocks < 1) {
             removeScratch(stems);
             return NothingToRemove{report};
         }
         const WAVHeaderInfo recording = WAVHeaderInfo::read(audio);
-        // Stems at another rate would mix to a recording of the wrong length and pitch.
-        if (recording.sampleRate != WAVHeaderInfo::read(stems.system).sampleRate) {
-            throw WAVFormatError::unsupported("the two files have different sample rates");
-        }
         EchoCanceller::mix(stems.system, cleanPart, EchoCanceller::totalFrames(recording), mixPart);
         replace(rename, mixPart, audio);
         moveOrThrow(rename, cleanPart, stems.cleanedMic());

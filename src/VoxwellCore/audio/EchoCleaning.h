@@ -39,8 +39,8 @@ using Outcome = std::variant<NothingToRemove, Cleaned, NoStems, AlreadyDone>;
 using Rename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
 /// Cleans the recording at `audio`. Throws WAVFormatError (also unsupported("the two files have
-/// different sample rates") when the stems' rate is not the recording's) or filesystem_error, after
-/// deleting the scratch files; the recording is never missing or half written.
+/// different sample rates") before any cancelling when the stems' rate is not the recording's) or
+/// filesystem_error, after deleting the scratch files; the recording is never missing or half written.
 Outcome run(const std::filesystem::path& audio, const EchoCancellerPolicy& policy, const Rename& rename = {});
 
 /// Deletes both scratch files of the stems, ignoring every failure.

@@ -13,6 +13,7 @@
 #include "VoxwellCore/transcript/SpeakerSegment.h"
 #include "VoxwellCore/transcript/TimeRange.h"
 #include "VoxwellCore/transcript/Turn.h"
+#include "VoxwellCore/transcript/ValueIdentity.h"
 
 namespace voxwell::core::CleanSpeech {
 
@@ -21,7 +22,10 @@ struct ListenClip {
     TimeRange range;
     std::string text;
 
-    friend bool operator==(const ListenClip&, const ListenClip&) = default;
+    /// The texts compare as canonically equivalent.
+    friend bool operator==(const ListenClip& a, const ListenClip& b) {
+        return a.range == b.range && sameText(a.text, b.text);
+    }
 };
 
 /// The speaker's own speech minus everybody else's, each piece trimmed by spanEdgeTrim at both

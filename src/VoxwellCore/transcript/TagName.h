@@ -3,12 +3,14 @@
 // Pure functions over constant tables (the keyword index is built once, thread-safely): any thread.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "VoxwellCore/transcript/ValueIdentity.h"
 #include "platform/Uuid.h"
 
 namespace voxwell::core::TagName {
@@ -17,7 +19,10 @@ struct SuggestionGroup {
     std::string title;
     std::vector<std::string> emoji;
 
-    friend bool operator==(const SuggestionGroup&, const SuggestionGroup&) = default;
+    /// The texts compare as canonically equivalent.
+    friend bool operator==(const SuggestionGroup& a, const SuggestionGroup& b) {
+        return sameText(a.title, b.title) && std::ranges::equal(a.emoji, b.emoji, sameText);
+    }
 };
 
 struct KeywordRow {

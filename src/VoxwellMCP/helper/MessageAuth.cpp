@@ -128,8 +128,10 @@ std::optional<Fields> parseAuthorization(std::optional<std::string_view> value) 
     }
     if (pieces != keys.size()) return std::nullopt;
 
-    const std::string_view client = *values[0], pub = *values[1], pairing = *values[2], ts = *values[3],
-                           nonce = *values[4], mac = *values[5];
+    // Six pieces without a repeated key hold every key; value() throws rather than read an empty
+    // optional should that ever stop being so.
+    const std::string_view client = values[0].value(), pub = values[1].value(), pairing = values[2].value(),
+                           ts = values[3].value(), nonce = values[4].value(), mac = values[5].value();
     if (!PairingCrypto::isValidShortToken(client)) return std::nullopt;
     if (!PairingCrypto::isValidPublicKey(pub)) return std::nullopt;
     if (!PairingCrypto::isValidLongToken(pairing)) return std::nullopt;

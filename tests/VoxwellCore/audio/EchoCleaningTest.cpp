@@ -170,19 +170,31 @@ TEST(EchoCleaning, FailuresLeaveNoScratchAndTheRecordingWhole) {
     }
 }
 
-TEST(EchoCleaning, StemsAtAnotherRateThanTheRecordingAreRefused) {
-    Recording r;
-    run("sox -D " + quoted(r.stems.mic) + " -r 8000 " + quoted(r.folder / "slow.wav"));
-    fs::copy_file(r.folder / "slow.wav", r.audio, fs::copy_options::overwrite_existing);
-    const auto before = bytesOf(r.audio);
-    try {
-        EchoCleaning::run(r.audio, quickPolicy());
-        ADD_FAILURE() << "no error";
-    } catch (const WAVFormatError& error) {
-        EXPECT_EQ(error, WAVFormatError::unsupported("the two files have different sample rates"));
+TEST(EchoCleaning, StemsAtAnotherRateThanTheRecordingAreRefusedBeforeCancelling) {
+    // With a folder where the cancelled microphone goes, a refusal after the cancelling pass would
+    // be the failure to write it instead.
+    for (const bool outputBlocked : {false, true}) {
+        SCOPED_TRACE(outputBlocked ? "cancelled microphone cannot be written" : "stale scratch");
+        Recording r;
+        run("sox -D " + quoted(r.stems.mic) + " -r 8000 " + quoted(r.folder / "slow.wav"));
+        fs::copy_file(r.folder / "slow.wav", r.audio, fs::copy_options::overwrite_existing);
+        for (const auto& scratch : r.stems.scratch()) std::ofstream(scratch) << "left by an interrupted call";
+        if (outputBlocked) {
+            fs::remove(r.stems.scratch()[0]);
+            fs::create_directories(r.stems.scratch()[0] / "inside");
+        }
+        const auto before = bytesOf(r.audio);
+        try {
+            EchoCleaning::run(r.audio, quickPolicy());
+            ADD_FAILURE() << "no error";
+        } catch (const WAVFormatError& error) {
+            EXPECT_EQ(error, WAVFormatError::unsupported("the two files have different sample rates"));
+        }
+        EXPECT_EQ(bytesOf(r.audio), before);
+        EXPECT_FALSE(fs::exists(r.stems.scratch()[1]));
+        EXPECT_EQ(fs::exists(r.stems.scratch()[0]), outputBlocked);
+        EXPECT_FALSE(fs::exists(r.stems.cleanedMic()));
     }
-    EXPECT_EQ(bytesOf(r.audio), before);
-    EXPECT_FALSE(r.anyScratch());
 }
 
 TEST(EchoCleaning, LongerRecordingKeepsItsLengthWithSilenceBeyondTheStems) {

@@ -28,6 +28,7 @@ std::string letters(int n) {
 
 const std::string sentence = "The quick brown fox jumps";   // 25 characters
 const std::string nineteen = "Nineteen letters ok";         // normalises to 19 characters
+const std::string twenty = "Twenty letters, in it";         // normalises to 20 characters
 const std::string japanese = "\u4ECA\u65E5\u306F\u3068\u3066\u3082\u826F\u3044\u5929\u6C17\u3067\u3059\u306D"
                              "\u672C\u5F53\u306B\u305D\u3046\u601D\u3044\u307E\u3059";  // 22 letters
 
@@ -48,6 +49,7 @@ TEST(RepetitionGuardTest, FindsRepeatedSentences) {
                                                "CAFE AU LAIT IS REALLY GOOD.",
          Hit{Kind::sentence, "Caf\u00E9 au lait is really good."}},
         {"19 normalised characters never count", times(nineteen + ".", 5, " "), std::nullopt},
+        {"20 normalised characters count", times(twenty + ".", 3, " "), Hit{Kind::sentence, twenty + "."}},
         {"other sentences between", sentence + ". Something else entirely here. " + sentence + ". More. " + sentence + ".",
          Hit{Kind::sentence, sentence + ". Something else entirely here."}},
         {"line breaks end sentences", times(sentence, 3, "\n") + "\n", Hit{Kind::sentence, sentence}},

@@ -26,6 +26,7 @@ TEST(TitleCleanerTest, ReducesModelAnswersToTheBareTitle) {
         {"\u300C\u30ED\u30FC\u30C9\u30DE\u30C3\u30D7\u300D", "\u30ED\u30FC\u30C9\u30DE\u30C3\u30D7"},
         {"What went wrong?", "What went wrong?"},
         {"Budget...", "Budget"},
+        {"Budget\u2026", "Budget"},
         {"Budget \u2014", "Budget"},
         {"\u201CBudget\u201D review", "Budget\u201D review"},
         {"\u201C**Plan**.\u201D", "Plan"},

@@ -199,6 +199,15 @@ TEST(TranscriptChunkerTest, MeasuredOverBudgetSplitsLeftFirst) {
     EXPECT_EQ(counter.calls, (std::vector<std::string>{"S: a1 a2\nS: b1 b2\nS: c1", "S: a1 a2", "S: a1", "S: a2",
                                                        "S: b1 b2\nS: c1"}));
     EXPECT_EQ(chunks, (std::vector<TranscriptChunk>{{{{"S", "a1"}}, 50}, {{{"S", "a2"}}, 50}, {{lines[1], lines[2]}, 90}}));
+
+    // Measured at exactly the budget, a chunk fits: when calibrating (three lines of 99, estimate
+    // 90 of 100) and when measured after it (the last line, which cannot be halved).
+    FakeCounter exact;
+    exact.scripted = {100, 100};
+    const std::vector<Line> four(4, lineOfWeight(99));
+    EXPECT_EQ(TranscriptChunker{}.chunk(four, 100, exact.function()),
+              (std::vector<TranscriptChunk>{{{four[0], four[1], four[2]}, 100}, {{four[3]}, 100}}));
+    EXPECT_EQ(exact.calls.size(), 2u);
 }
 
 TEST(TranscriptChunkerTest, OneWordLines) {

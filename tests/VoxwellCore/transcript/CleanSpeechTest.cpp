@@ -60,6 +60,8 @@ TEST(CleanSpeechSpans, OwnSpeechMinusOthersTrimmed) {
         // The same key written composed and decomposed is one speaker.
         {"canonically equal keys", {segment("Jos\u00E9", 0, 3), segment("Jose\u0301", 3, 6)}, {{0.1, 5.9}},
          "Jose\u0301"},
+        {"a composed key finds a decomposed segment", {segment("Jose\u0301", 0, 10), segment("B", 4, 5)},
+         {{0.1, 3.9}, {5.1, 9.9}}, "Jos\u00E9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

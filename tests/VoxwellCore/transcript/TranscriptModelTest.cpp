@@ -4,8 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "VoxwellCore/transcript/CleanSpeech.h"
 #include "VoxwellCore/transcript/LiveParagraph.h"
 #include "VoxwellCore/transcript/SpeakerSegment.h"
+#include "VoxwellCore/transcript/TagName.h"
 #include "VoxwellCore/transcript/TranscriptCopy.h"
 #include "VoxwellCore/transcript/TranscriptDocument.h"
 #include "VoxwellCore/transcript/Turn.h"
@@ -163,6 +165,14 @@ TEST(TranscriptValues, TextsCompareAndHashAsCanonicallyEquivalent) {
     EXPECT_NE(h1, (TranscriptCopy::Header{std::nullopt, platform::Instant{1}, 60, {"Ren\u00E9"}, {"\u00C5r"}}));
     EXPECT_EQ((LiveParagraph{2, "caf\u00E9", "Ren\u00E9"}), (LiveParagraph{2, "cafe\u0301", "Rene\u0301"}));
     EXPECT_NE((LiveParagraph{2, "caf\u00E9", ""}), (LiveParagraph{3, "caf\u00E9", ""}));
+    using Clip = CleanSpeech::ListenClip;
+    EXPECT_EQ((Clip{{1, 2}, "caf\u00E9"}), (Clip{{1, 2}, "cafe\u0301"}));
+    EXPECT_NE((Clip{{1, 2}, "caf\u00E9"}), (Clip{{1, 3}, "cafe\u0301"}));
+    EXPECT_NE((Clip{{1, 2}, "caf\u00E9"}), (Clip{{1, 2}, "cafe"}));
+    using Group = TagName::SuggestionGroup;
+    EXPECT_EQ((Group{"Caf\u00E9", {"\u2615", "\u00C5"}}), (Group{"Cafe\u0301", {"\u2615", "A\u030A"}}));
+    EXPECT_NE((Group{"Caf\u00E9", {"\u2615"}}), (Group{"Cafe\u0301", {"\u2615", "A\u030A"}}));
+    EXPECT_NE((Group{"Caf\u00E9", {"\u2615"}}), (Group{"Cafe", {"\u2615"}}));
 }
 
 }  // namespace

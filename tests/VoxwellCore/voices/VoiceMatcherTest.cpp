@@ -138,6 +138,11 @@ TEST(VoiceMatcher, CohortStatistics) {
     const MatchPolicy policy;
     const auto small = VoiceMatcher::cohortStats(probe, cohortOf(29), policy);
     EXPECT_EQ(small, (VoiceMatcher::CohortStats{29, std::nullopt, std::nullopt}));
+    const auto least = VoiceMatcher::cohortStats(probe, cohortOf(30), policy);  // the top 20: 0.11 … 0.30
+    EXPECT_EQ(least.cohortSize, 30);
+    ASSERT_TRUE(least.cohortTopMean && least.cohortTopStd);
+    EXPECT_EQ(bitsOf(*least.cohortTopMean), 0x3E51EB85u);
+    EXPECT_EQ(bitsOf(*least.cohortTopStd), 0x3D6C2FD8u);
     auto forty = cohortOf(40);
     forty.push_back(exact({1, 0}));  // another dimension: not counted
     const auto stats = VoiceMatcher::cohortStats(probe, forty, policy);

@@ -121,11 +121,13 @@ TEST(MessageAuth, ParseAuthorization) {
         {"another order", "VoxwellHMAC " + parts[5] + ", " + parts[3] + ", " + parts[1] + ", " + parts[0] + ", " +
                               parts[2] + ", " + parts[4], true},
         {"leading zero in ts", with("ts=1766361600", "ts=01766361600"), true},
+        {"ts of 12 digits", with("ts=1766361600", "ts=176636160000"), true},
         {"scheme in lower case", "voxwellhmac " + rest, false},
         {"tab after the scheme", "VoxwellHMAC\t" + rest, false},
         {"scheme alone", "VoxwellHMAC ", false},
         {"seventh part", header + ", extra=1", false},
         {"repeated key", with(parts[3], parts[3] + ", " + parts[3]), false},
+        {"repeated key among six parts", with(parts[4], parts[3]), false},
         {"missing key", with(", " + parts[3], ""), false},
         {"unknown key instead of one", with(parts[3], "time=1766361600"), false},
         {"trailing comma", header + ",", false},

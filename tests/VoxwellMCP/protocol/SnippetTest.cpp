@@ -23,6 +23,9 @@ std::string words(int count, const char* prefix = "w") {
 
 TEST(Snippet, WindowKeepsShortTextsAndCutsLongOnesAtWords) {
     EXPECT_EQ(Snippet::window(std::string(160, 'a'), "zzz"), std::string(160, 'a'));
+    EXPECT_EQ(Snippet::window(std::string(159, 'a') + " ", "zzz"), std::string(159, 'a') + " ");  // not trimmed
+    // 161 characters, the match at the end: the window starts at character 1, after a mark.
+    EXPECT_EQ(Snippet::window(std::string(158, 'a') + "end", "end"), "\u2026" + std::string(157, 'a') + "end");
     // 400 characters, the term at position 10: from the start, ending before a word at 160 or less.
     const std::string early = "aaaaaaaaa TERM " + std::string(385, 'b');
     EXPECT_EQ(Snippet::window(early, "term"), "aaaaaaaaa TERM\u2026");

@@ -258,6 +258,8 @@ TEST(TranscriptPager, PositionsHaveHoursFromAnHourOn) {
     // A turn past the hour counts even when the stored duration is shorter.
     const MCPTranscript lateTurn{plainSummary(60, twoSpeakers), document({turn(0, "S1", 61, 62, "hi"), turn(1, "S1", 3599, 3601, "late")})};
     EXPECT_EQ(transcriptLines(TranscriptPager::page(lateTurn, from(lateTurn), zone))[0], "[0:01:01\u20130:01:02] Dana: hi");
+    const MCPTranscript hourTurn{plainSummary(60, twoSpeakers), document({turn(0, "S1", 61, 62, "hi"), turn(1, "S1", 3599, 3600, "late")})};
+    EXPECT_EQ(transcriptLines(TranscriptPager::page(hourTurn, from(hourTurn), zone))[0], "[0:01:01\u20130:01:02] Dana: hi");
 }
 
 TEST(TranscriptPager, TheLegendStopsWithinItsBudget) {
