@@ -35,7 +35,10 @@ struct Split {
     std::optional<std::string> emoji;
     std::string rest;
 
-    friend bool operator==(const Split&, const Split&) = default;
+    /// The texts compare as canonically equivalent.
+    friend bool operator==(const Split& a, const Split& b) {
+        return sameOptionalText(a.emoji, b.emoji) && sameText(a.rest, b.rest);
+    }
 };
 
 /// True when the user-perceived character `character` is shown as an emoji.

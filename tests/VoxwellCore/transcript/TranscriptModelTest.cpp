@@ -173,6 +173,10 @@ TEST(TranscriptValues, TextsCompareAndHashAsCanonicallyEquivalent) {
     EXPECT_EQ((Group{"Caf\u00E9", {"\u2615", "\u00C5"}}), (Group{"Cafe\u0301", {"\u2615", "A\u030A"}}));
     EXPECT_NE((Group{"Caf\u00E9", {"\u2615"}}), (Group{"Cafe\u0301", {"\u2615", "A\u030A"}}));
     EXPECT_NE((Group{"Caf\u00E9", {"\u2615"}}), (Group{"Cafe", {"\u2615"}}));
+    using Split = TagName::Split;
+    EXPECT_EQ((Split{"\u2615", "Caf\u00E9"}), (Split{"\u2615", "Cafe\u0301"}));
+    EXPECT_NE((Split{std::nullopt, "Caf\u00E9"}), (Split{"\u2615", "Caf\u00E9"}));
+    EXPECT_NE((Split{"\u2615", "Caf\u00E9"}), (Split{"\u2615", "Cafe"}));
 }
 
 }  // namespace
