@@ -40,9 +40,7 @@ AppActivity::Transition AppActivity::Transition::fromJSON(const mcp::JSONValue& 
     const JSONObjectReader reader(value, at);
     const CodingPath kindPath = reader.path("kind");
     const TransitionKind kind = enumFromJSON(reader.required("kind", "String"), kindPath, "TransitionKind", &parseTransitionKind);
-    const auto seconds = reader.required("at", "Double").doubleValue();
-    if (!seconds) throw DecodingError::typeMismatch(reader.path("at"), "Double");
-    return Transition{kind, platform::Instant{*seconds + referenceDate}};
+    return Transition{kind, platform::Instant{reader.number("at") + referenceDate}};
 }
 
 AppActivity::AppActivity(bool backgroundInference, bool ignoresStartRule, std::function<platform::Instant()> now)

@@ -1,27 +1,11 @@
 #include "VoxwellCore/audio/SourceAttributionPolicy.h"
 
-#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellJSON/FloatNumber.h"
 
 namespace voxwell::core {
-namespace {
 
 using mcp::JSONValue;
-
-double doubleMember(const JSONObjectReader& reader, std::string_view key) {
-    const auto value = reader.required(key, "Double").doubleValue();
-    if (!value) throw DecodingError::typeMismatch(reader.path(key), "Double");
-    return *value;
-}
-
-float floatMember(const JSONObjectReader& reader, std::string_view key) {
-    const auto value = mcp::floatValue(reader.required(key, "Float"));
-    if (!value) throw DecodingError::typeMismatch(reader.path(key), "Float");
-    return *value;
-}
-
-}  // namespace
 
 JSONValue SourceAttributionPolicy::toJSON() const {
     JSONValue::Object object;
@@ -45,19 +29,19 @@ SourceAttributionPolicy SourceAttributionPolicy::fromJSON(const JSONValue& json)
     const auto root = CodingPath::root();
     const JSONObjectReader reader(json, root);
     SourceAttributionPolicy policy;
-    policy.frameSeconds = doubleMember(reader, "frameSeconds");
-    policy.silenceFloorDB = floatMember(reader, "silenceFloorDB");
-    policy.referencePercentile = doubleMember(reader, "referencePercentile");
-    policy.relativeFloorDB = floatMember(reader, "relativeFloorDB");
-    policy.voicedRelativeFloorDB = floatMember(reader, "voicedRelativeFloorDB");
+    policy.frameSeconds = reader.number("frameSeconds");
+    policy.silenceFloorDB = reader.float32("silenceFloorDB");
+    policy.referencePercentile = reader.number("referencePercentile");
+    policy.relativeFloorDB = reader.float32("relativeFloorDB");
+    policy.voicedRelativeFloorDB = reader.float32("voicedRelativeFloorDB");
     policy.minVoicedFrames = reader.int64("minVoicedFrames");
-    policy.systemHangoverSeconds = doubleMember(reader, "systemHangoverSeconds");
-    policy.minVoicedShare = doubleMember(reader, "minVoicedShare");
+    policy.systemHangoverSeconds = reader.number("systemHangoverSeconds");
+    policy.minVoicedShare = reader.number("minVoicedShare");
     policy.minActiveFrames = reader.int64("minActiveFrames");
-    policy.systemShareMin = floatMember(reader, "systemShareMin");
-    policy.micShareMax = floatMember(reader, "micShareMax");
-    policy.minCleanSeconds = doubleMember(reader, "minCleanSeconds");
-    policy.minStemCoverage = doubleMember(reader, "minStemCoverage");
+    policy.systemShareMin = reader.float32("systemShareMin");
+    policy.micShareMax = reader.float32("micShareMax");
+    policy.minCleanSeconds = reader.number("minCleanSeconds");
+    policy.minStemCoverage = reader.number("minStemCoverage");
     return policy;
 }
 

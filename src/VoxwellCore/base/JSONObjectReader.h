@@ -1,10 +1,10 @@
-// Reads the members of one JSON object into a record's fields, the way every synced record reads:
-// a missing member and null are alike for optional fields, integers are exact int64 values,
-// booleans only true and false, UUIDs in either case; failures throw DecodingError at the member's
-// coding path. Lives on the reader's stack for one object; any thread.
+// Reads the members of one JSON object into a stored or synced record's fields: a missing member
+// and null are alike for optional fields, integers are exact int64 values, booleans only true and
+// false, Float fields numbers within the float range, UUIDs in either case; failures throw
+// DecodingError at the member's coding path. Lives on the reader's stack for one object; any thread.
 //
-// A number that is no exact int64 (1.5, 2^63) is corrupt data for most records; the summaries'
-// records have always counted it a value of the wrong type, so each reader is told which rule holds.
+// Records differ in how they name a member that is there but unfit, so each reader is given its
+// record's rules (JSONReadRules). Reading a good value builds no path text and copies no key.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,26 @@
 
 namespace voxwell::core {
 
-/// What a number that is no exact int64 counts as in an integer member: corrupt data, or a value of
-/// the wrong type.
+/// What null in a required member counts as: a missing value (valueNotFound), or a value of the
+/// wrong type (typeMismatch).
+enum class NullRequired { valueNotFound, typeMismatch };
+
+/// What a number that is no exact int64 (1.5, 2^63, 1e30) counts as in an integer member: corrupt
+/// data (dataCorrupted), or a value of the wrong type (typeMismatch).
 enum class InexactInteger { corrupted, mismatched };
 
-// Single values, for array elements and members alike; to int64At a number that is no exact
-// int64 is corrupt data.
-std::int64_t int64At(const mcp::JSONValue& value, const CodingPath& at);
+/// One record's rules for unfit members; the defaults are those of the synced records. A number
+/// beyond the float range in a Float member is a value of the wrong type under every rule.
+struct JSONReadRules {
+    NullRequired nullRequired = NullRequired::valueNotFound;
+    InexactInteger inexactInteger = InexactInteger::corrupted;
+};
+
+// Single values, for array elements and members alike.
+std::int64_t int64At(const mcp::JSONValue& value, const CodingPath& at,
+                     InexactInteger inexact = InexactInteger::corrupted);
+double doubleAt(const mcp::JSONValue& value, const CodingPath& at);
+float floatAt(const mcp::JSONValue& value, const CodingPath& at);
 bool boolAt(const mcp::JSONValue& value, const CodingPath& at);
 std::string stringAt(const mcp::JSONValue& value, const CodingPath& at);
 platform::Uuid uuidAt(const mcp::JSONValue& value, const CodingPath& at);
@@ -46,8 +59,7 @@ auto elementsAt(const mcp::JSONValue& value, const CodingPath& at, Read read) {
 class JSONObjectReader {
 public:
     /// Throws a type mismatch when `value` is not an object. `at` must outlive the reader.
-    JSONObjectReader(const mcp::JSONValue& value, const CodingPath& at,
-                     InexactInteger inexact = InexactInteger::corrupted);
+    JSONObjectReader(const mcp::JSONValue& value, const CodingPath& at, JSONReadRules rules = {});
 
     const mcp::JSONValue::Object& object() const noexcept { return object_; }
     CodingPath path(std::string_view key) const { return at_ / key; }
@@ -58,13 +70,17 @@ public:
     const mcp::JSONValue& required(std::string_view key, std::string_view expected) const;
 
     std::int64_t int64(std::string_view key) const;
+    double number(std::string_view key) const;
+    float float32(std::string_view key) const;
     bool boolean(std::string_view key) const;
     std::string string(std::string_view key) const;
     platform::Uuid uuid(std::string_view key) const;
 
     std::optional<std::int64_t> optionalInt64(std::string_view key) const;
+    std::optional<float> optionalFloat32(std::string_view key) const;
     std::optional<bool> optionalBoolean(std::string_view key) const;
     std::optional<std::string> optionalString(std::string_view key) const;
+    std::optional<platform::Uuid> optionalUuid(std::string_view key) const;
 
     /// A required member read by `read(value, path)`; `expected` names its type for the error.
     template <typename Read>
@@ -93,11 +109,13 @@ public:
     }
 
 private:
-    std::int64_t int64Of(const mcp::JSONValue& value, std::string_view key) const;
+    std::int64_t int64Of(const mcp::JSONValue& value, std::string_view key) const {
+        return int64At(value, path(key), rules_.inexactInteger);
+    }
 
     const mcp::JSONValue::Object& object_;
     const CodingPath& at_;
-    InexactInteger inexact_;
+    JSONReadRules rules_;
 };
 
 }  // namespace voxwell::core

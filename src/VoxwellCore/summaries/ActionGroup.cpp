@@ -13,7 +13,7 @@ mcp::JSONValue ActionGroup::toJSON() const {
 }
 
 ActionGroup ActionGroup::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const JSONObjectReader reader(value, path, InexactInteger::mismatched);
+    const JSONObjectReader reader(value, path, {.inexactInteger = InexactInteger::mismatched});
     return ActionGroup{reader.optionalString("title"), reader.int64("count")};
 }
 

@@ -124,7 +124,7 @@ JSONValue RecordingSummary::Provenance::toJSON() const {
 }
 
 RecordingSummary::Provenance RecordingSummary::Provenance::fromJSON(const JSONValue& value, const CodingPath& path) {
-    const JSONObjectReader reader(value, path, InexactInteger::mismatched);
+    const JSONObjectReader reader(value, path, {.inexactInteger = InexactInteger::mismatched});
     // The device and how are checked before the texts: a record faulty there and in a text reports them.
     const platform::Uuid device = reader.uuid("device");
     const How how = reader.member("how", "How", howAt);
@@ -151,7 +151,7 @@ bool operator==(const RecordingSummary::Provenance& a, const RecordingSummary::P
 
 RecordingSummary::Header RecordingSummary::Header::fromJSON(const JSONValue& value) {
     const CodingPath root = CodingPath::root();
-    const JSONObjectReader reader(value, root, InexactInteger::mismatched);
+    const JSONObjectReader reader(value, root, {.inexactInteger = InexactInteger::mismatched});
     return Header{reader.int64("v"), reader.optionalString("status")};
 }
 
@@ -363,7 +363,7 @@ std::string RecordingSummary::encoded() const { return sanitised().toJSON().enco
 
 RecordingSummary RecordingSummary::fromJSON(const JSONValue& value) {
     const CodingPath root = CodingPath::root();
-    const JSONObjectReader reader(value, root, InexactInteger::mismatched);
+    const JSONObjectReader reader(value, root, {.inexactInteger = InexactInteger::mismatched});
     RecordingSummary record;
     record.v = reader.int64("v");
     record.status = reader.member("status", "Status", statusAt);

@@ -1,7 +1,7 @@
 #include "VoxwellCore/voices/EmbeddingModelID.h"
 
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
-#include "VoxwellCore/voices/JSONFieldReader.h"
 
 namespace voxwell::core {
 
@@ -23,8 +23,10 @@ mcp::JSONValue EmbeddingModelID::toJSON() const {
 }
 
 EmbeddingModelID EmbeddingModelID::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const JSONFieldReader fields(value, path);
-    return EmbeddingModelID{fields.string("name"), fields.string("revision"), fields.integer("dimension")};
+    // Null in a key counts as a value of the wrong type; a dimension with no exact int64 value as
+    // corrupt data.
+    const JSONObjectReader fields(value, path, {.nullRequired = NullRequired::typeMismatch});
+    return EmbeddingModelID{fields.string("name"), fields.string("revision"), fields.int64("dimension")};
 }
 
 bool operator==(const EmbeddingModelID& a, const EmbeddingModelID& b) {

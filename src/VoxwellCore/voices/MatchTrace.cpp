@@ -1,8 +1,9 @@
 #include "VoxwellCore/voices/MatchTrace.h"
 
+#include "VoxwellCore/base/JSONObjectReader.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
 #include "VoxwellCore/voices/EncodingError.h"
-#include "VoxwellCore/voices/JSONFieldReader.h"
 #include "VoxwellCore/voices/JSONFieldWriter.h"
 
 namespace voxwell::core {
@@ -41,30 +42,21 @@ mcp::JSONValue MatchTrace::toJSON() const {
 }
 
 MatchTrace MatchTrace::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const JSONFieldReader in(value, path);
+    const JSONObjectReader in(value, path, traceReadRules);
     MatchTrace trace;
-    trace.version = in.integer("version");
+    trace.version = in.int64("version");
     trace.key = in.string("key");
     trace.cleanSeconds = in.number("cleanSeconds");
-    const std::string kindText = in.string("kind");
-    const auto kind = parseTraceKind(kindText);
-    if (!kind) {
-        throw DecodingError::dataCorrupted(in.pathOf("kind"),
-                                           "Cannot initialize TraceKind from invalid String value " + kindText);
-    }
-    trace.kind = *kind;
+    trace.kind = in.member("kind", "String", [](const mcp::JSONValue& kind, const CodingPath& at) {
+        return enumFromJSON(kind, at, "TraceKind", &parseTraceKind);
+    });
     trace.profileID = in.optionalUuid("profileID");
     trace.reason = in.string("reason");
     trace.score = in.optionalFloat32("score");
     trace.runnerUp = in.optionalFloat32("runnerUp");
     trace.margin = in.optionalFloat32("margin");
-    const auto& evidence = in.array("profiles");
-    const CodingPath profilesPath = in.pathOf("profiles");
-    trace.profiles.reserve(evidence.size());
-    for (std::size_t i = 0; i < evidence.size(); ++i) {
-        trace.profiles.push_back(ProfileEvidence::fromJSON(evidence[i], profilesPath[i]));
-    }
-    trace.cohortSize = in.integer("cohortSize");
+    trace.profiles = in.elements("profiles", ProfileEvidence::fromJSON);
+    trace.cohortSize = in.int64("cohortSize");
     trace.cohortTopMean = in.optionalFloat32("cohortTopMean");
     trace.cohortTopStd = in.optionalFloat32("cohortTopStd");
     trace.autoLabelMin = in.float32("autoLabelMin");

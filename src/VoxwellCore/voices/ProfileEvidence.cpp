@@ -1,6 +1,6 @@
 #include "VoxwellCore/voices/ProfileEvidence.h"
 
-#include "VoxwellCore/voices/JSONFieldReader.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellCore/voices/JSONFieldWriter.h"
 
 namespace voxwell::core {
@@ -30,23 +30,23 @@ mcp::JSONValue ProfileEvidence::toJSON() const {
 }
 
 ProfileEvidence ProfileEvidence::fromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const JSONFieldReader in(value, path);
+    const JSONObjectReader in(value, path, traceReadRules);
     ProfileEvidence evidence;
     evidence.profileID = in.uuid("profileID");
     evidence.score = in.float32("score");
     evidence.trustedTop = in.optionalFloat32("trustedTop");
     evidence.trustedScore = in.optionalFloat32("trustedScore");
-    evidence.trustedCount = in.integer("trustedCount");
-    evidence.untrustedCount = in.integer("untrustedCount");
+    evidence.trustedCount = in.int64("trustedCount");
+    evidence.untrustedCount = in.int64("untrustedCount");
     evidence.askOnly = in.boolean("askOnly");
     evidence.negativeMax = in.optionalFloat32("negativeMax");
     evidence.blocked = in.boolean("blocked");
     evidence.cohortMax = in.optionalFloat32("cohortMax");
-    evidence.otherChannelTrustedCount = in.optionalInteger("otherChannelTrustedCount");
+    evidence.otherChannelTrustedCount = in.optionalInt64("otherChannelTrustedCount");
     evidence.autoScore = in.optionalFloat32("autoScore");
-    evidence.groupCount = in.optionalInteger("groupCount");
-    evidence.groupSize = in.optionalInteger("groupSize");
-    evidence.groupTrustedCount = in.optionalInteger("groupTrustedCount");
+    evidence.groupCount = in.optionalInt64("groupCount");
+    evidence.groupSize = in.optionalInt64("groupSize");
+    evidence.groupTrustedCount = in.optionalInt64("groupTrustedCount");
     evidence.singletonBorrowShadow = in.optionalFloat32("singletonBorrowShadow");
     evidence.groupBestScore = in.optionalFloat32("groupBestScore");
     evidence.autoTrustedScore = in.optionalFloat32("autoTrustedScore");

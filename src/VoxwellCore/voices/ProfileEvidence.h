@@ -6,10 +6,15 @@
 #include <optional>
 
 #include "VoxwellCore/base/DecodingError.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellJSON/JSONValue.h"
 #include "platform/Uuid.h"
 
 namespace voxwell::core {
+
+/// How a trace and its evidence read: a required key that holds null, or a number its field cannot
+/// hold (40.5 or 1e30 for an Int, 1e39 for a Float), is a value of the wrong type at that key.
+inline constexpr JSONReadRules traceReadRules{NullRequired::typeMismatch, InexactInteger::mismatched};
 
 struct ProfileEvidence {
     platform::Uuid profileID;

@@ -1,8 +1,6 @@
 #include "VoxwellCore/voices/SampleOrigin.h"
 
-#include <string>
-
-#include "VoxwellCore/voices/JSONFieldReader.h"
+#include "VoxwellCore/base/RawValueJSON.h"
 #include "VoxwellCore/voices/MatchPolicy.h"
 
 namespace voxwell::core {
@@ -29,12 +27,7 @@ std::optional<SampleOrigin> parseSampleOrigin(std::string_view text) {
 mcp::JSONValue toJSON(SampleOrigin origin) { return mcp::JSONValue(rawValue(origin)); }
 
 SampleOrigin sampleOriginFromJSON(const mcp::JSONValue& value, const CodingPath& path) {
-    const std::string text = JSONFieldReader::stringAt(value, path);
-    const auto origin = parseSampleOrigin(text);
-    if (!origin) {
-        throw DecodingError::dataCorrupted(path, "Cannot initialize SampleOrigin from invalid String value " + text);
-    }
-    return *origin;
+    return enumFromJSON(value, path, "SampleOrigin", &parseSampleOrigin);
 }
 
 bool isAutomatic(SampleOrigin origin) {
