@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TranscriptDocument document;
     try {
         document = TranscriptDocument::decode(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const voxwell::core::TranscriptDecodingError&) {
+    } catch (const voxwell::core::DecodingError&) {
         return 0;
     }
     // A document read from JSON holds only finite times, so writing it cannot fail.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "VoxwellCore/base/DecodingError.h"
+#include "VoxwellCore/base/JSONObjectReader.h"
 #include "VoxwellJSON/JSONValue.h"
 
 namespace voxwell::core {
@@ -12,7 +12,7 @@ using mcp::JSONValue;
 
 namespace {
 
-// MARK: Writing, keys in the stored order
+// Writing, keys in the stored order.
 
 JSONValue timeJSON(double seconds) {
     // The JSON writer would put null in place of a non-finite number, and the document could
@@ -52,95 +52,29 @@ JSONValue turnJSON(const Turn& turn) {
     return object;
 }
 
-// MARK: Reading
+// Reading: any key order, unknown keys ignored; a missing optional text and null are alike.
 
-// Where in the document a value lies ("document.turns[2].range.end"), text only on failure.
-using Path = CodingPath;
-
-[[noreturn]] void fail(const Path& path, const char* problem) {
-    throw TranscriptDecodingError(path.text() + ": " + problem);
-}
-
-const JSONValue::Object& objectAt(const JSONValue& value, const Path& path) {
-    const JSONValue::Object* object = value.objectValue();
-    if (!object) fail(path, "expected an object");
-    return *object;
-}
-
-const JSONValue& required(const JSONValue::Object& object, const Path& path) {
-    const JSONValue* value = object.find(path.key);
-    if (!value) fail(path, "missing");
-    return *value;
-}
-
-std::string stringAt(const JSONValue& value, const Path& path) {
-    const auto text = value.stringValue();
-    if (!text) fail(path, "expected a string");
-    return std::string(*text);
-}
-
-bool boolAt(const JSONValue& value, const Path& path) {
-    const auto flag = value.boolValue();
-    if (!flag) fail(path, "expected a boolean");
-    return *flag;
-}
-
-double numberAt(const JSONValue& value, const Path& path) {
-    const auto number = value.doubleValue();
-    if (!number) fail(path, "expected a number");
-    return *number;
-}
-
-// Missing and null both read as absent; any other type is an error.
-std::optional<std::string> optionalStringAt(const JSONValue::Object& object, const Path& path) {
-    const JSONValue* value = object.find(path.key);
-    if (!value || value->isNull()) return std::nullopt;
-    return stringAt(*value, path);
-}
-
-const JSONValue::Array& arrayAt(const JSONValue& value, const Path& path) {
-    const JSONValue::Array* array = value.arrayValue();
-    if (!array) fail(path, "expected an array");
-    return *array;
-}
-
-TimeRange rangeFrom(const JSONValue& value, const Path& path) {
-    const auto& object = objectAt(value, path);
-    const Path start = path / "start";
-    const Path end = path / "end";
+TimeRange rangeFrom(const JSONValue& value, const CodingPath& at) {
+    const JSONObjectReader range(value, at);
     // As stored: a range read back is never reordered.
-    return TimeRange::unordered(numberAt(required(object, start), start), numberAt(required(object, end), end));
+    return TimeRange::unordered(range.number("start"), range.number("end"));
 }
 
-std::vector<TimedWord> wordsFrom(const JSONValue& value, const Path& path) {
-    const auto& array = arrayAt(value, path);
-    std::vector<TimedWord> words;
-    words.reserve(array.size());
-    for (std::size_t i = 0; i < array.size(); ++i) {
-        const Path at = path[i];
-        const auto& object = objectAt(array[i], at);
-        TimedWord word;
-        const Path text = at / "text", range = at / "range", isOverlap = at / "isOverlap";
-        word.text = stringAt(required(object, text), text);
-        word.range = rangeFrom(required(object, range), range);
-        word.isOverlap = boolAt(required(object, isOverlap), isOverlap);
-        words.push_back(std::move(word));
-    }
-    return words;
+TimedWord wordFrom(const JSONValue& value, const CodingPath& at) {
+    const JSONObjectReader word(value, at);
+    return TimedWord{word.string("text"), word.member("range", "Dictionary<String, Any>", rangeFrom),
+                     word.boolean("isOverlap")};
 }
 
-Turn turnFrom(const JSONValue& value, const Path& at) {
-    const auto& object = objectAt(value, at);
+Turn turnFrom(const JSONValue& value, const CodingPath& at) {
+    const JSONObjectReader object(value, at);
     Turn turn;
-    const Path id = at / "id", range = at / "range", words = at / "words", hasOverlap = at / "hasOverlap";
-    const auto uuid = platform::Uuid::parse(stringAt(required(object, id), id));
-    if (!uuid) fail(id, "not a UUID");
-    turn.id = *uuid;
-    turn.speakerKey = optionalStringAt(object, at / "speakerKey");
-    turn.speakerKeyOverride = optionalStringAt(object, at / "speakerKeyOverride");
-    turn.range = rangeFrom(required(object, range), range);
-    turn.words = wordsFrom(required(object, words), words);
-    turn.hasOverlap = boolAt(required(object, hasOverlap), hasOverlap);
+    turn.id = object.uuid("id");
+    turn.speakerKey = object.optionalString("speakerKey");
+    turn.speakerKeyOverride = object.optionalString("speakerKeyOverride");
+    turn.range = object.member("range", "Dictionary<String, Any>", rangeFrom);
+    turn.words = object.elements("words", wordFrom);
+    turn.hasOverlap = object.boolean("hasOverlap");
     return turn;
 }
 
@@ -176,25 +110,20 @@ std::string TranscriptDocument::encoded() const {
 }
 
 TranscriptDocument TranscriptDocument::decode(std::string_view json) {
-    JSONValue root;
+    const CodingPath root = CodingPath::root();
+    JSONValue value;
     try {
-        root = JSONValue::parse(json);
+        value = JSONValue::parse(json);
     } catch (const mcp::JSONParseError& error) {
-        throw TranscriptDecodingError(std::string("not JSON: ") + error.what());
+        throw DecodingError::dataCorrupted(root, std::string("The given data was not valid JSON: ") + error.what());
     }
-    const Path at = Path::root("document");
-    const auto& object = objectAt(root, at);
+    const JSONObjectReader object(value, root);
     TranscriptDocument document;
-    const Path version = at / "version", words = at / "words", turns = at / "turns", asrModelID = at / "asrModelID";
-    const auto number = required(object, version).intValue();
-    if (!number) fail(version, "expected an integer");
-    document.version = *number;
-    document.words = wordsFrom(required(object, words), words);
-    const auto& turnArray = arrayAt(required(object, turns), turns);
-    document.turns.reserve(turnArray.size());
-    for (std::size_t i = 0; i < turnArray.size(); ++i) document.turns.push_back(turnFrom(turnArray[i], turns[i]));
-    document.language = optionalStringAt(object, at / "language");
-    document.asrModelID = stringAt(required(object, asrModelID), asrModelID);
+    document.version = object.int64("version");
+    document.words = object.elements("words", wordFrom);
+    document.turns = object.elements("turns", turnFrom);
+    document.language = object.optionalString("language");
+    document.asrModelID = object.string("asrModelID");
     return document;
 }
 

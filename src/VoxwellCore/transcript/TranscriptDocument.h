@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VoxwellCore/base/DecodingError.h"
 #include "VoxwellCore/transcript/TimedWord.h"
 #include "VoxwellCore/transcript/Turn.h"
 #include "VoxwellCore/transcript/ValueIdentity.h"
@@ -17,11 +18,6 @@ namespace voxwell::core {
 
 /// Writing failed: a time was not finite, which JSON cannot hold.
 struct TranscriptEncodingError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/// Reading failed: not JSON, a required key missing, a value of the wrong type, or a bad turn id.
-struct TranscriptDecodingError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -43,7 +39,8 @@ struct TranscriptDocument {
     /// The JSON text, keys in the stored order. Throws TranscriptEncodingError.
     std::string encoded() const;
 
-    /// Any key order, unknown keys ignored, any version. Throws TranscriptDecodingError.
+    /// Any key order, unknown keys ignored, any version. Throws DecodingError when the bytes are not
+    /// JSON, a required key is missing, a value has another type, or a turn's id is no UUID.
     static TranscriptDocument decode(std::string_view json);
 
     /// Texts compare as canonically equivalent Unicode.

@@ -146,13 +146,29 @@ TEST(TranscriptDocumentJSON, RefusesMissingKeysWrongTypesAndBadIDs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(TranscriptDocument::decode(c.text), TranscriptDecodingError);
+        EXPECT_THROW(TranscriptDocument::decode(c.text), DecodingError);
     }
-    try {
-        TranscriptDocument::decode(replaced(R"("start":0,"end":1})", R"("start":0,"end":"1"})"));
-        FAIL() << "decoded";
-    } catch (const TranscriptDecodingError& error) {
-        EXPECT_STREQ(error.what(), "document.words[0].range.end: expected a number");
+    const struct {
+        std::string text;
+        DecodingError::Kind kind;
+        std::string path;
+    } located[] = {
+        {replaced(R"("start":0,"end":1})", R"("start":0,"end":"1"})"), DecodingError::Kind::typeMismatch,
+         "words[0].range.end"},
+        {replaced(R"(],"hasOverlap":false})", "]}"), DecodingError::Kind::keyNotFound, "turns[0].hasOverlap"},
+        {replaced("00000000-0000-4000-8000-000000000000", "x"), DecodingError::Kind::dataCorrupted, "turns[0].id"},
+        {replaced(R"("version":1)", R"("version":1.5)"), DecodingError::Kind::dataCorrupted, "version"},
+        {"{\"version\":1,", DecodingError::Kind::dataCorrupted, ""},
+    };
+    for (const auto& c : located) {
+        SCOPED_TRACE(c.text);
+        try {
+            (void)TranscriptDocument::decode(c.text);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.pathText(), c.path);
+        }
     }
 }
 
