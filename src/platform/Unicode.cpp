@@ -164,7 +164,7 @@ std::uint32_t categoryMask(char32_t scalar) { return U_GET_GC_MASK(static_cast<U
 
 }  // namespace
 
-// MARK: Encodings
+// Encodings
 
 DecodedScalar decodeScalar(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) return {replacementCharacter, 0};
@@ -274,7 +274,7 @@ std::string fromScalars(std::span<const char32_t> scalars) {
     return out;
 }
 
-// MARK: Grapheme clusters
+// Grapheme clusters
 
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
@@ -308,7 +308,7 @@ std::string_view graphemePrefix(std::string_view text, std::size_t count) {
     return text.substr(0, prefixEnd);
 }
 
-// MARK: Normalisation and order
+// Normalisation and order
 
 std::string nfc(std::string_view text) {
     if (isASCII(text)) return std::string(text);
@@ -357,7 +357,7 @@ int compareNFC(std::string_view a, std::string_view b) {
     return sign(nfc(a).compare(nfc(b)));
 }
 
-// MARK: Character properties
+// Character properties
 
 GeneralCategory generalCategory(char32_t scalar) {
     switch (static_cast<UCharCategory>(u_charType(static_cast<UChar32>(scalar)))) {
@@ -427,7 +427,7 @@ bool hasNumericValue(char32_t scalar) {
     return u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-// MARK: Emoji properties
+// Emoji properties
 
 bool isEmoji(char32_t scalar) { return hasProperty(scalar, UCHAR_EMOJI); }
 bool isEmojiPresentation(char32_t scalar) { return hasProperty(scalar, UCHAR_EMOJI_PRESENTATION); }
@@ -458,7 +458,7 @@ bool hasEmojiSequenceProperty(std::string_view text, EmojiSequenceProperty prope
 
 bool isRGIEmoji(std::string_view text) { return hasEmojiSequenceProperty(text, EmojiSequenceProperty::rgiEmoji); }
 
-// MARK: Case mapping
+// Case mapping
 
 std::string lowercased(std::string_view text) {
     return mapCase(text, [](icu::StringPiece piece, icu::ByteSink& sink, UErrorCode& status) {
@@ -516,7 +516,7 @@ std::string foldedIgnoringCaseAndDiacritics(std::string_view text) {
     return nfc(stripped);
 }
 
-// MARK: Locale display names
+// Locale display names
 
 std::optional<std::string> englishLanguageName(std::string_view code) {
     // ICU echoes a code it has no name for (lower-cased) and says so only by a warning; "" and

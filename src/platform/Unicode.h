@@ -15,7 +15,7 @@ namespace voxwell::platform {
 
 inline constexpr char32_t replacementCharacter = U'\uFFFD';
 
-// MARK: Encodings
+// Encodings
 
 /// UTF-16 of a UTF-8 text; invalid sequences become U+FFFD.
 std::u16string toUTF16(std::string_view utf8);
@@ -42,7 +42,7 @@ std::vector<char32_t> scalars(std::string_view text);
 std::string fromScalars(std::span<const char32_t> scalars);
 void appendScalar(std::string& out, char32_t scalar);
 
-// MARK: Grapheme clusters (extended, root locale)
+// Grapheme clusters (extended, root locale)
 
 /// The text's user-perceived characters, as views into `text` (valid while it is).
 std::vector<std::string_view> graphemes(std::string_view text);
@@ -50,7 +50,7 @@ std::size_t graphemeCount(std::string_view text);
 /// The first `count` grapheme clusters of the text (the whole text when it has fewer).
 std::string_view graphemePrefix(std::string_view text, std::size_t count);
 
-// MARK: Normalisation and order
+// Normalisation and order
 
 /// The canonically composed (NFC) form.
 std::string nfc(std::string_view text);
@@ -66,7 +66,7 @@ struct NFCLess {
     bool operator()(std::string_view a, std::string_view b) const { return compareNFC(a, b) < 0; }
 };
 
-// MARK: Character properties of a scalar
+// Character properties of a scalar
 
 /// The Unicode general categories (two-letter names in comments).
 enum class GeneralCategory {
@@ -123,7 +123,7 @@ bool isLowercase(char32_t scalar);    // the Lowercase property
 /// A Numeric_Type other than None: decimal digits, other digits, fractions, Roman and ideographic numerals.
 bool hasNumericValue(char32_t scalar);
 
-// MARK: Emoji properties (Unicode Technical Standard 51)
+// Emoji properties (Unicode Technical Standard 51)
 
 bool isEmoji(char32_t scalar);
 bool isEmojiPresentation(char32_t scalar);
@@ -147,7 +147,7 @@ bool hasEmojiSequenceProperty(std::string_view text, EmojiSequenceProperty prope
 /// The whole text is one recommended-for-general-interchange emoji (single or sequence).
 bool isRGIEmoji(std::string_view text);
 
-// MARK: Case mapping (full mappings, root locale)
+// Case mapping (full mappings, root locale)
 
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
@@ -157,7 +157,7 @@ std::string caseFolded(std::string_view text);
 /// case-folded, decomposed, nonspacing marks removed, recomposed (NFC).
 std::string foldedIgnoringCaseAndDiacritics(std::string_view text);
 
-// MARK: Locale display names
+// Locale display names
 
 /// The English name of the language a locale code denotes ("de" gives "German"), from the locale
 /// data; nothing when the data has no name for it (an unknown code is never echoed back).

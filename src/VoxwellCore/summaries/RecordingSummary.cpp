@@ -17,7 +17,7 @@ namespace voxwell::core {
 using mcp::JSONValue;
 using TextLists = std::vector<std::vector<std::string>>;
 
-// MARK: Raw texts
+// Raw texts
 
 std::string_view rawValue(RecordingSummary::Status status) {
     switch (status) {
@@ -90,7 +90,7 @@ RecordingSummary::How howAt(const JSONValue& value, const CodingPath& at) {
 
 }  // namespace
 
-// MARK: Provenance
+// Provenance
 
 RecordingSummary::Provenance RecordingSummary::Provenance::make(platform::Uuid device, std::string channel,
                                                                 std::string provider, std::string model,
@@ -147,7 +147,7 @@ bool operator==(const RecordingSummary::Provenance& a, const RecordingSummary::P
            a.how == b.how;
 }
 
-// MARK: Header
+// Header
 
 RecordingSummary::Header RecordingSummary::Header::fromJSON(const JSONValue& value) {
     const CodingPath root = CodingPath::root();
@@ -155,7 +155,7 @@ RecordingSummary::Header RecordingSummary::Header::fromJSON(const JSONValue& val
     return Header{reader.int64("v"), reader.optionalString("status")};
 }
 
-// MARK: Building
+// Building
 
 RecordingSummary RecordingSummary::ready(std::optional<std::string> title, std::string overview,
                                          std::vector<std::string> keyPoints,
@@ -198,7 +198,7 @@ RecordingSummary RecordingSummary::from(const SummaryOutcome& outcome, Provenanc
                                    std::move(by));
 }
 
-// MARK: Views
+// Views
 
 std::optional<RecordingSummary::Method> RecordingSummary::methodValue() const {
     return parseRecordingSummaryMethod(method);
@@ -232,7 +232,7 @@ bool RecordingSummary::hasGroupTitles() const {
     return std::any_of(groups.begin(), groups.end(), [](const ActionItemGroup& group) { return group.title.has_value(); });
 }
 
-// MARK: Limits
+// Limits
 
 namespace {
 
@@ -311,7 +311,7 @@ RecordingSummary RecordingSummary::sanitised() const {
     return result;
 }
 
-// MARK: JSON
+// JSON
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 namespace voxwell::core::SampleCurator {
 
-// MARK: Learning rules
+// Learning rules
 
 /// May a sample of this origin be learnt: its seconds against the origin's least, and for
 /// strongMatch an automatic label of strong enough score and margin. merged always may.
@@ -42,7 +42,7 @@ bool shouldAddAutomaticSample(const std::optional<MatchDecision>& decision,
                               const std::optional<ProfileEvidence>& evidence, std::optional<float> coherence,
                               double cleanSeconds, const MatchPolicy& policy);
 
-// MARK: Insertion
+// Insertion
 
 /// Adds the sample unless it repeats a kept one, then evicts past the cap; the new sample and the
 /// naming sample are never evicted.
@@ -73,7 +73,7 @@ const CuratedSample* redundantVictim(std::span<const CuratedSample> candidates, 
 SampleMergeResult mergeResult(std::span<const CuratedSample> sortedIncoming, std::vector<CuratedSample> keep,
                               std::span<const platform::Uuid> evicted, const std::set<platform::Uuid>& existingIDs);
 
-// MARK: Group-aware eviction
+// Group-aware eviction
 
 /// The groups of the samples, one dimension at a time in ascending order, all on one channel.
 std::vector<SampleGrouping::Group> groupsOf(std::span<const CuratedSample> samples, const MatchPolicy& policy);

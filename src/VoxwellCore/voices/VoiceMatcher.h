@@ -30,7 +30,7 @@ namespace voxwell::core::VoiceMatcher {
 /// ones. A topK below 2 counts as 1. Nothing when both lists are empty. NaN scores sort last.
 std::optional<float> pairScore(std::span<const float> trusted, std::span<const float> untrusted, std::int64_t topK);
 
-// MARK: Scores of one profile
+// Scores of one profile
 
 struct SampleScores {
     /// The anchored top-K mean of the trusted and the other cosines.
@@ -69,7 +69,7 @@ std::vector<platform::Uuid> conflictingNegatives(const VoiceVector& vector, cons
                                                  const std::optional<std::string>& probeChannel,
                                                  const MatchPolicy& policy);
 
-// MARK: The cohort of other voices
+// The cohort of other voices
 
 struct CohortStats {
     /// Cohort vectors of the speaker's dimension.
@@ -89,7 +89,7 @@ CohortStats cohortStats(const VoiceVector& vector, std::span<const VoiceVector> 
 std::vector<std::size_t> profileCohort(const ProfileCandidate& profile, std::span<const VoiceVector> cohort,
                                        const MatchPolicy& policy);
 
-// MARK: The run
+// The run
 
 /// One pairing of a speaker with a candidate profile. `profile` points into the run's arguments.
 struct Triple {

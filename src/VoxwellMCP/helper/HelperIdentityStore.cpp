@@ -55,7 +55,7 @@ HelperIdentityStore::File fileOf(const HelperIdentity& identity) {
 
 }  // namespace
 
-// MARK: File record
+// File record
 
 JSONValue HelperIdentityStore::File::toJSON() const {
     JSONValue::Object object;
@@ -101,7 +101,7 @@ std::optional<HelperIdentityStore::File> HelperIdentityStore::File::fromJSON(con
     return file;
 }
 
-// MARK: Places
+// Places
 
 fs::path HelperIdentityStore::stateDirectory(std::optional<std::string_view> override) {
     if (override) return fs::path(*override);
@@ -117,7 +117,7 @@ fs::path HelperIdentityStore::ticketMarkerURL(std::string_view ticket) const {
     return directory_ / (std::string(ticketMarkerPrefix) + platform::lowerHex(platform::ByteView(hash.data(), 8)));
 }
 
-// MARK: Writing
+// Writing
 
 void HelperIdentityStore::ensureDirectory() const {
     throwIfFailed(platform::createDirectories(directory_, folderMode), "cannot create the state folder");
@@ -154,7 +154,7 @@ void HelperIdentityStore::moveIntoPlace(const fs::path& temporary, std::string_v
     }
 }
 
-// MARK: Identities
+// Identities
 
 std::optional<HelperIdentity> HelperIdentityStore::load(std::string_view name) const {
     std::error_code error;
@@ -269,7 +269,7 @@ std::optional<std::string> HelperIdentityStore::confirmationCode(const HelperIde
     return PairingCrypto::confirmationCode(*pairing);
 }
 
-// MARK: Spent tickets
+// Spent tickets
 
 void HelperIdentityStore::markTicketSpent(std::string_view ticket, platform::Instant now) const noexcept {
     try {

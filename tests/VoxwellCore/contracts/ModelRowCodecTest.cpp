@@ -49,7 +49,7 @@ SharedChoices withMarks(std::size_t count) {
     return choices;
 }
 
-// MARK: Reports
+// Reports
 
 TEST(ModelRowCodecTest, ReportRowLimits) {
     const struct {
@@ -125,7 +125,7 @@ TEST(ModelRowCodecTest, DecodingAppliesNoLimit) {
     EXPECT_EQ(many->marks.size(), 500u);
 }
 
-// MARK: Shared choices
+// Shared choices
 
 TEST(ModelRowCodecTest, ChoicesLimits) {
     const auto listOf = [](std::size_t rows) {
@@ -260,7 +260,7 @@ TEST(ModelRowCodecTest, EncodeThenDecodeGivesAnEqualValue) {
     }
 }
 
-// MARK: Trimming
+// Trimming
 
 // The drop order and the first prefix of it that fits, by the rules, through the public writer.
 std::optional<SharedChoices> slowFit(const SharedChoices& choices, const std::function<bool(std::string_view)>& canDrop) {

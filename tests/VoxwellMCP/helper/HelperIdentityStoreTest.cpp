@@ -346,7 +346,7 @@ TEST(HelperIdentityStoreFolder, StateDirectory) {
     EXPECT_TRUE(standard.is_absolute());
 }
 
-// MARK: Several processes on one folder
+// Several processes on one folder
 
 /// Runs `body` in `count` child processes released at the same moment; each child's exit status
 /// is 0 when its body returned and no exception escaped.
