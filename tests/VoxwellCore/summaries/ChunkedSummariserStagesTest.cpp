@@ -292,7 +292,7 @@ TEST(ChunkedSummariserStages, AChunkThatAlwaysLoopsIsHalvedAtMostThreeTimes) {
             std::snprintf(word, sizeof word, "w%04d", i);
             text += (text.empty() ? "" : " ") + std::string(word);
         }
-        return "Ann: " + text;
+        return text;
     };
     const std::vector<std::pair<int, int>> pieces{{1, 2000}, {1, 1000},   {1, 500},     {1, 250},    {251, 500},
                                                   {501, 1000}, {501, 750}, {751, 1000},  {1001, 2000}, {1001, 1500},
@@ -328,14 +328,14 @@ TEST(ChunkedSummariserStages, AChunkThatAlwaysLoopsIsHalvedAtMostThreeTimes) {
             }
         }
 
-        EXPECT_EQ(host.summarise(SummaryInput{{{"Ann", words(1, 2000).substr(5)}}, "en"}), c.outcome);
+        EXPECT_EQ(host.summarise(SummaryInput{{{"Ann", words(1, 2000)}}, "en"}), c.outcome);
 
         const auto calls = model.generations();
         ASSERT_EQ(calls.size(), c.generations);
         for (std::size_t i = 0; i < c.notesCalls; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(calls[2 * i].request.purpose, GenerationPurpose::notes);
-            EXPECT_EQ(calls[2 * i].request.prompt, notesHead + words(pieces[i].first, pieces[i].second));
+            EXPECT_EQ(calls[2 * i].request.prompt, notesHead + "Ann: " + words(pieces[i].first, pieces[i].second));
             EXPECT_EQ(calls[2 * i + 1].request.prompt, calls[2 * i].request.prompt);
             EXPECT_EQ(calls[2 * i + 1].request.temperature, 0.7);
         }
