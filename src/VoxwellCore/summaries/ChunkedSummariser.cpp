@@ -26,13 +26,8 @@ namespace {
 
 }  // namespace
 
-std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines) {
-    std::int64_t weight = 0;
-    for (const SummaryInput::Line& line : lines) {
-        const auto characters = static_cast<std::int64_t>(platform::graphemeCount(line.rendered()));
-        weight = platform::saturatingAdd(weight, platform::saturatingAdd(characters, 1));
-    }
-    return weight;
+std::int64_t weightOfLine(const SummaryInput::Line& line) {
+    return platform::saturatingAdd(static_cast<std::int64_t>(platform::graphemeCount(line.rendered())), 1);
 }
 
 std::string trimmedText(std::string_view text) {
@@ -59,7 +54,7 @@ ChunkedSummariser::Outcome ChunkedSummariser::summarise(const SummaryInput& inpu
         std::int64_t total = 0;
         run.bookings.reserve(input.lines.size());
         for (const Line& line : input.lines) {
-            run.bookings.push_back({weightOfLines({&line, 1})});
+            run.bookings.push_back({weightOfLine(line)});
             total = platform::saturatingAdd(total, run.bookings.back().weight);
         }
         run.totalCharacters = std::max<std::int64_t>(total, 1);

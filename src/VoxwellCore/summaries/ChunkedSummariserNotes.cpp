@@ -101,7 +101,7 @@ private:
 
 std::int64_t ChunkedSummariser::Run::bookSkipped(const Line& line, std::size_t booking) {
     Booking& of = bookings[booking];
-    std::int64_t weight = weightOfLines({&line, 1});
+    std::int64_t weight = weightOfLine(line);
     if (of.skipped > 0) {
         // Another piece of this line is booked already, and its speaker with it.
         const auto speaker = static_cast<std::int64_t>(platform::graphemeCount(platform::nfc(line.speaker + ": ")));
@@ -159,17 +159,23 @@ std::vector<ChunkedSummariser::TracedLines> ChunkedSummariser::chunkLines(const 
     TranscriptChunker chunker;
     std::vector<TranscriptChunk> chunks = chunker.chunk(
         lines, budget, [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
+    // The chunker never drops a line and cuts one into two pieces or more: as many lines as it was
+    // given are those lines, in order.
+    std::size_t count = 0;
+    for (const TranscriptChunk& chunk : chunks) count += chunk.lines.size();
+    const bool uncut = count == lines.size();
     PieceTracer tracer(lines);
+    std::size_t index = 0;
     std::vector<TracedLines> traced;
     traced.reserve(chunks.size());
     for (TranscriptChunk& chunk : chunks) {
         TracedLines& next = traced.emplace_back(TracedLines{std::move(chunk.lines), {}});
         next.bookings.reserve(next.lines.size());
         for (const Line& line : next.lines) {
-            if (const std::optional<std::size_t> from = tracer.lineOf(line)) {
+            if (const std::optional<std::size_t> from = uncut ? std::optional(index++) : tracer.lineOf(line)) {
                 next.bookings.push_back(bookings[*from]);
             } else {
-                run.bookings.push_back({weightOfLines({&line, 1})});
+                run.bookings.push_back({weightOfLine(line)});
                 next.bookings.push_back(run.bookings.size() - 1);
             }
         }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <exception>
 #include <map>
-#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -84,8 +83,8 @@ struct ChunkedSummariser::CallOutcome {
     std::variant<Text, Looped, Refused> value;
 };
 
-/// Rendered characters (grapheme clusters of the NFC form) of the lines, plus one per line.
-std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines);
+/// Rendered characters (grapheme clusters of the NFC form) of the line, plus one.
+std::int64_t weightOfLine(const SummaryInput::Line& line);
 
 /// Valid text without whitespace (line breaks included) at either end.
 std::string trimmedText(std::string_view text);
