@@ -1,13 +1,13 @@
 #include "VoxwellCore/summaries/ChunkedSummariser.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "VoxwellCore/base/CancellationError.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
 #include "VoxwellCore/summaries/SummaryPrompts.h"
 #include "VoxwellCore/summaries/SummaryText.h"
 #include "VoxwellCore/summaries/TokenBudget.h"
-#include "VoxwellCore/summaries/TranscriptChunker.h"
 #include "platform/Saturating.h"
 #include "platform/Unicode.h"
 
@@ -26,13 +26,8 @@ namespace {
 
 }  // namespace
 
-std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines) {
-    std::int64_t weight = 0;
-    for (const SummaryInput::Line& line : lines) {
-        const auto characters = static_cast<std::int64_t>(platform::graphemeCount(line.rendered()));
-        weight = platform::saturatingAdd(weight, platform::saturatingAdd(characters, 1));
-    }
-    return weight;
+std::int64_t weightOfLine(const SummaryInput::Line& line) {
+    return platform::saturatingAdd(static_cast<std::int64_t>(platform::graphemeCount(line.rendered())), 1);
 }
 
 std::string trimmedText(std::string_view text) {
@@ -56,7 +51,13 @@ ChunkedSummariser::Outcome ChunkedSummariser::summarise(const SummaryInput& inpu
         LanguageModelInfo info = generator_->modelInfo();
         guided = info.supportsGuidedGeneration;
         Run run(input, seed, std::move(info), std::move(token));
-        run.totalCharacters = std::max<std::int64_t>(weightOfLines(input.lines), 1);
+        std::int64_t total = 0;
+        run.bookings.reserve(input.lines.size());
+        for (const Line& line : input.lines) {
+            run.bookings.push_back({weightOfLine(line)});
+            total = platform::saturatingAdd(total, run.bookings.back().weight);
+        }
+        run.totalCharacters = std::max<std::int64_t>(total, 1);
         return runStages(run, progress);
     } catch (const Stop& stop) {
         return Outcome::declined(stop.reason, guided ? Method::structured : Method::plainText);
@@ -80,17 +81,16 @@ ChunkedSummariser::Outcome ChunkedSummariser::runStages(Run& run, const Progress
     const TokenBudget budget(run.info.contextSize, instructions);
     if (!budget.fitsBudget()) throw LanguageError::contextExceeded(run.info.contextSize, instructions);
 
-    TranscriptChunker chunker;
-    const std::vector<TranscriptChunk> chunks = chunker.chunk(
-        run.input.lines, budget.chunkBudget(),
-        [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
+    std::vector<std::size_t> lineBookings(run.input.lines.size());
+    std::iota(lineBookings.begin(), lineBookings.end(), std::size_t{0});
+    const std::vector<TracedLines> chunks = chunkLines(run.input.lines, lineBookings, budget.chunkBudget(), run);
 
     std::vector<std::string> notes;
     const auto count = static_cast<std::int64_t>(chunks.size());
     for (std::int64_t i = 0; i < count; ++i) {
         send(Progress::reading(i + 1, count));
         std::vector<std::string> taken =
-            takeNotes(chunks[static_cast<std::size_t>(i)].lines, budget.chunkBudget(), false, false, run);
+            takeNotes(chunks[static_cast<std::size_t>(i)], budget.chunkBudget(), false, false, 0, run);
         for (std::string& note : taken) notes.push_back(std::move(note));
     }
     if (notes.empty()) throw LanguageError::decoding();

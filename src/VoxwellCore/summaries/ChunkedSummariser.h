@@ -4,11 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -68,6 +70,9 @@ public:
     using ProgressHandler = std::function<void(const Progress&)>;
 
     static constexpr std::int64_t loopedKeepWords = 40;
+    /// Nested halvings of one chunk for looped answers; a loop past them is kept as it is, or its
+    /// lines are given up when it kept nothing.
+    static constexpr std::int64_t maxLoopedHalvings = 3;
     static constexpr std::int64_t maxCombineRounds = 4;
     static constexpr std::chrono::milliseconds retryWait{2000};
     static constexpr std::int64_t notesOnlyLimit = 1200;
@@ -103,6 +108,7 @@ public:
 
 private:
     struct Run;
+    struct TracedLines;
     struct Stop;
     struct GateFailure;
     struct WaitFailure;
@@ -127,11 +133,18 @@ private:
 
     // Notes and combining.
     std::int64_t notesPromptTokens(const std::string& rendered, Run& run) const;
-    std::vector<std::string> takeNotes(const std::vector<Line>& lines, std::int64_t budget, bool tightened,
-                                       bool framed, Run& run) const;
-    std::vector<std::string> takeNotesOnHalves(const std::pair<std::vector<Line>, std::vector<Line>>& halves,
-                                               std::int64_t budget, bool tightened, bool framed, Run& run) const;
-    static void recordSkipped(const std::vector<Line>& lines, const std::optional<LanguageError>& error, Run& run);
+    /// The chunks of `lines` under `budget`, by a new chunker counting notes prompts, each line
+    /// traced to the booking of the line at the same index of `bookings`.
+    std::vector<TracedLines> chunkLines(const std::vector<Line>& lines, std::span<const std::size_t> bookings,
+                                        std::int64_t budget, Run& run) const;
+    /// `loopedHalvings`: how many times the chunk these lines belong to was halved for a loop.
+    std::vector<std::string> takeNotes(const TracedLines& lines, std::int64_t budget, bool tightened, bool framed,
+                                       std::int64_t loopedHalvings, Run& run) const;
+    std::vector<std::string> takeNotesOnHalves(const TracedLines& lines,
+                                               std::pair<std::vector<Line>, std::vector<Line>> halves,
+                                               std::int64_t budget, bool tightened, bool framed,
+                                               std::int64_t loopedHalvings, Run& run) const;
+    static void recordSkipped(const TracedLines& lines, const std::optional<LanguageError>& error, Run& run);
     std::vector<std::string> combineRounds(std::vector<std::string> notes, Run& run) const;
     std::vector<std::vector<std::string>> groupNotes(const std::vector<std::string>& notes, std::int64_t budget,
                                                      Run& run) const;

@@ -1,8 +1,9 @@
-// The map and reduce halves of a run: notes on every chunk (halved on a loop or a refusal, cut
-// again once when the model says it does not fit, given up past that), and the notes combined in
-// rounds of groups that fit one prompt.
+// The map and reduce halves of a run: notes on every chunk (halved a few times at most on a loop,
+// once on a refusal, cut again once when the model says it does not fit, given up past that, each
+// line booked once however it was cut), and the notes combined in rounds of groups that fit one prompt.
 
 #include <algorithm>
+#include <optional>
 
 #include "VoxwellCore/summaries/ChunkedSummariser.h"
 #include "VoxwellCore/summaries/ChunkedSummariserRun.h"
@@ -12,6 +13,7 @@
 #include "VoxwellCore/summaries/TokenBudget.h"
 #include "VoxwellCore/summaries/TranscriptChunker.h"
 #include "platform/Saturating.h"
+#include "platform/Unicode.h"
 
 namespace voxwell::core {
 
@@ -40,7 +42,75 @@ std::vector<T> concatenated(std::vector<T> first, std::vector<T> second) {
     return first;
 }
 
+/// Bytes of the characters that are not whitespace: what cutting a text at whitespace keeps.
+std::size_t contentBytes(std::string_view text) {
+    std::string storage;
+    std::size_t bytes = 0;
+    for (const std::string_view character : SummaryText::characters(SummaryText::valid(text, storage))) {
+        if (!SummaryText::isWhitespace(character)) bytes += character.size();
+    }
+    return bytes;
+}
+
+/// Follows the chunker's lines back to the lines it was given. The chunker keeps a line whole or
+/// cuts it at whitespace (an over-long word at a character), so the pieces of a line follow one
+/// another with its speaker and, together, exactly its characters other than whitespace.
+class PieceTracer {
+public:
+    explicit PieceTracer(const std::vector<SummaryInput::Line>& lines) : lines_(lines) {}
+
+    /// The index of the line `piece` is or was cut from, in chunk order; nothing from the first
+    /// piece that does not fit on.
+    std::optional<std::size_t> lineOf(const SummaryInput::Line& piece) {
+        if (lost_) return std::nullopt;
+        const bool nextSpeaker = next_ < lines_.size() && piece.speaker == lines_[next_].speaker;
+        if (open_ && left_ > 0) {
+            const std::size_t bytes = contentBytes(piece.text);
+            if (piece.speaker == lines_[*open_].speaker && bytes <= left_) {
+                left_ -= bytes;
+                return open_;
+            }
+        } else if (nextSpeaker && piece.text == lines_[next_].text) {
+            open_.reset();
+            return next_++;
+        } else if (open_ && piece.speaker == lines_[*open_].speaker && contentBytes(piece.text) == 0) {
+            return open_;  // whitespace a sentence split left at the end of the line
+        } else if (nextSpeaker) {
+            const std::size_t bytes = contentBytes(piece.text);
+            const std::size_t whole = contentBytes(lines_[next_].text);
+            if (bytes <= whole) {
+                open_ = next_++;
+                left_ = whole - bytes;
+                return open_;
+            }
+        }
+        lost_ = true;
+        return std::nullopt;
+    }
+
+private:
+    const std::vector<SummaryInput::Line>& lines_;
+    std::size_t next_ = 0;
+    /// The line whose pieces are being matched, and its content bytes not matched yet.
+    std::optional<std::size_t> open_;
+    std::size_t left_ = 0;
+    bool lost_ = false;
+};
+
 }  // namespace
+
+std::int64_t ChunkedSummariser::Run::bookSkipped(const Line& line, std::size_t booking) {
+    Booking& of = bookings[booking];
+    std::int64_t weight = weightOfLine(line);
+    if (of.skipped > 0) {
+        // Another piece of this line is booked already, and its speaker with it.
+        const auto speaker = static_cast<std::int64_t>(platform::graphemeCount(platform::nfc(line.speaker + ": ")));
+        weight = platform::saturatingSubtract(weight, speaker);
+    }
+    weight = std::clamp<std::int64_t>(weight, 0, of.weight - of.skipped);
+    of.skipped += weight;
+    return weight;
+}
 
 std::int64_t ChunkedSummariser::contentWordCount(std::string_view text) {
     std::int64_t count = 0;
@@ -83,9 +153,42 @@ std::int64_t ChunkedSummariser::notesPromptTokens(const std::string& rendered, R
     return promptTokens(SummaryPrompts::notesPrompt(rendered), run);
 }
 
-void ChunkedSummariser::recordSkipped(const std::vector<Line>& lines, const std::optional<LanguageError>& error,
+std::vector<ChunkedSummariser::TracedLines> ChunkedSummariser::chunkLines(const std::vector<Line>& lines,
+                                                                         std::span<const std::size_t> bookings,
+                                                                         std::int64_t budget, Run& run) const {
+    TranscriptChunker chunker;
+    std::vector<TranscriptChunk> chunks = chunker.chunk(
+        lines, budget, [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
+    // The chunker never drops a line and cuts one into two pieces or more: as many lines as it was
+    // given are those lines, in order.
+    std::size_t count = 0;
+    for (const TranscriptChunk& chunk : chunks) count += chunk.lines.size();
+    const bool uncut = count == lines.size();
+    PieceTracer tracer(lines);
+    std::size_t index = 0;
+    std::vector<TracedLines> traced;
+    traced.reserve(chunks.size());
+    for (TranscriptChunk& chunk : chunks) {
+        TracedLines& next = traced.emplace_back(TracedLines{std::move(chunk.lines), {}});
+        next.bookings.reserve(next.lines.size());
+        for (const Line& line : next.lines) {
+            if (const std::optional<std::size_t> from = uncut ? std::optional(index++) : tracer.lineOf(line)) {
+                next.bookings.push_back(bookings[*from]);
+            } else {
+                run.bookings.push_back({weightOfLine(line)});
+                next.bookings.push_back(run.bookings.size() - 1);
+            }
+        }
+    }
+    return traced;
+}
+
+void ChunkedSummariser::recordSkipped(const TracedLines& lines, const std::optional<LanguageError>& error,
                                       Run& run) {
-    const std::int64_t weight = weightOfLines(lines);
+    std::int64_t weight = 0;
+    for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+        weight = saturatingAdd(weight, run.bookSkipped(lines.lines[i], lines.bookings[i]));
+    }
     run.skippedCharacters = saturatingAdd(run.skippedCharacters, weight);
     const DeclineReason reason = error ? reasonOf(*error) : DeclineReason::refused;
     run.skippedBy[reason] = saturatingAdd(run.skippedBy[reason], weight);
@@ -95,17 +198,25 @@ void ChunkedSummariser::recordSkipped(const std::vector<Line>& lines, const std:
 }
 
 std::vector<std::string> ChunkedSummariser::takeNotesOnHalves(
-    const std::pair<std::vector<Line>, std::vector<Line>>& halves, std::int64_t budget, bool tightened, bool framed,
-    Run& run) const {
-    std::vector<std::string> first = takeNotes(halves.first, budget, tightened, framed, run);
-    return concatenated(std::move(first), takeNotes(halves.second, budget, tightened, framed, run));
+    const TracedLines& lines, std::pair<std::vector<Line>, std::vector<Line>> halves, std::int64_t budget,
+    bool tightened, bool framed, std::int64_t loopedHalvings, Run& run) const {
+    // Halves of one line are both pieces of it; halves of more lines split between whole lines.
+    TracedLines first{std::move(halves.first), lines.bookings};
+    TracedLines second{std::move(halves.second), lines.bookings};
+    if (lines.lines.size() > 1) {
+        const auto k = static_cast<std::ptrdiff_t>(first.lines.size());
+        first.bookings.assign(lines.bookings.begin(), lines.bookings.begin() + k);
+        second.bookings.assign(lines.bookings.begin() + k, lines.bookings.end());
+    }
+    std::vector<std::string> notes = takeNotes(first, budget, tightened, framed, loopedHalvings, run);
+    return concatenated(std::move(notes), takeNotes(second, budget, tightened, framed, loopedHalvings, run));
 }
 
-std::vector<std::string> ChunkedSummariser::takeNotes(const std::vector<Line>& lines, std::int64_t budget,
-                                                      bool tightened, bool framed, Run& run) const {
+std::vector<std::string> ChunkedSummariser::takeNotes(const TracedLines& lines, std::int64_t budget, bool tightened,
+                                                      bool framed, std::int64_t loopedHalvings, Run& run) const {
     std::optional<CallOutcome> outcome;
     try {
-        outcome = call(run, CallKind::notes, SummaryPrompts::notesPrompt(SummaryInput::render(lines)),
+        outcome = call(run, CallKind::notes, SummaryPrompts::notesPrompt(SummaryInput::render(lines.lines)),
                        TokenBudget(run.info.contextSize, 0).reserve(), framed);
     } catch (const LanguageError& error) {
         if (error.kind() != LanguageError::Kind::contextExceeded || tightened) throw;
@@ -114,12 +225,9 @@ std::vector<std::string> ChunkedSummariser::takeNotes(const std::vector<Line>& l
     if (!outcome) {
         // The model found the chunk too large after all: cut it again, once, under a tighter budget.
         const std::int64_t tighter = TokenBudget::tightened(budget);
-        TranscriptChunker chunker;
-        const std::vector<TranscriptChunk> chunks = chunker.chunk(
-            lines, tighter, [&](const std::string& rendered) { return notesPromptTokens(rendered, run); }, run.token);
         std::vector<std::string> notes;
-        for (const TranscriptChunk& chunk : chunks) {
-            notes = concatenated(std::move(notes), takeNotes(chunk.lines, tighter, true, framed, run));
+        for (const TracedLines& chunk : chunkLines(lines.lines, lines.bookings, tighter, run)) {
+            notes = concatenated(std::move(notes), takeNotes(chunk, tighter, true, framed, loopedHalvings, run));
         }
         return notes;
     }
@@ -130,14 +238,22 @@ std::vector<std::string> ChunkedSummariser::takeNotes(const std::vector<Line>& l
     }
     if (auto* looped = std::get_if<CallOutcome::Looped>(&outcome->value)) {
         if (contentWordCount(looped->kept) >= loopedKeepWords) return {std::move(looped->kept)};
-        if (const auto halves = halveLines(lines)) return takeNotesOnHalves(*halves, budget, tightened, framed, run);
+        // Halving stops after a few rounds: a model that loops on everything would otherwise be
+        // asked about every single word.
+        if (loopedHalvings < maxLoopedHalvings) {
+            if (auto halves = halveLines(lines.lines)) {
+                return takeNotesOnHalves(lines, std::move(*halves), budget, tightened, framed, loopedHalvings + 1, run);
+            }
+        }
         if (!looped->kept.empty()) return {std::move(looped->kept)};
         recordSkipped(lines, std::nullopt, run);
         return {};
     }
     const LanguageError& error = std::get<CallOutcome::Refused>(outcome->value).error;
     if (!framed) {
-        if (const auto halves = halveLines(lines)) return takeNotesOnHalves(*halves, budget, tightened, true, run);
+        if (auto halves = halveLines(lines.lines)) {
+            return takeNotesOnHalves(lines, std::move(*halves), budget, tightened, true, loopedHalvings, run);
+        }
     }
     recordSkipped(lines, error, run);
     return {};

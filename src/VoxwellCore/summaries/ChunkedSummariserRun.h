@@ -2,21 +2,28 @@
 // stage files only. A run belongs to one call of `summarise` and is touched by that call alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
-#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "VoxwellCore/summaries/ChunkedSummariser.h"
 
 namespace voxwell::core {
 
 struct ChunkedSummariser::Run {
+    /// One input line given up in part or whole: every piece cut from the line books against it.
+    struct Booking {
+        std::int64_t weight = 0;
+        std::int64_t skipped = 0;
+    };
+
     Run(const SummaryInput& input, std::uint64_t seed, LanguageModelInfo info, std::stop_token token)
         : input(input), seed(seed), info(std::move(info)), token(std::move(token)) {}
 
@@ -26,12 +33,24 @@ struct ChunkedSummariser::Run {
     /// Rendered characters of every line plus one each; at least 1.
     std::int64_t totalCharacters = 1;
     std::int64_t skippedCharacters = 0;
+    /// One per input line, in order; a piece that cannot be traced to its line gets one of its own.
+    std::vector<Booking> bookings;
     std::map<DeclineReason, std::int64_t> skippedBy;
     std::map<DeclineReason, std::int64_t> notCombinedBy;
     bool answered = false;
     std::int64_t calls = 0;
     std::unordered_map<std::string, std::int64_t> instructionTokens;
     std::stop_token token;
+
+    /// Books a given-up line, whole or a piece of the line at `booking`, and returns what it adds:
+    /// the speaker counts once over the pieces of a line, and no line books more than its weight.
+    std::int64_t bookSkipped(const Line& line, std::size_t booking);
+};
+
+/// Lines to take notes on, each with the index of its booking: the input line it is or was cut from.
+struct ChunkedSummariser::TracedLines {
+    std::vector<Line> lines;
+    std::vector<std::size_t> bookings;
 };
 
 /// Ends the run as declined (outside the title stage).
@@ -64,8 +83,8 @@ struct ChunkedSummariser::CallOutcome {
     std::variant<Text, Looped, Refused> value;
 };
 
-/// Rendered characters (grapheme clusters of the NFC form) of the lines, plus one per line.
-std::int64_t weightOfLines(std::span<const SummaryInput::Line> lines);
+/// Rendered characters (grapheme clusters of the NFC form) of the line, plus one.
+std::int64_t weightOfLine(const SummaryInput::Line& line);
 
 /// Valid text without whitespace (line breaks included) at either end.
 std::string trimmedText(std::string_view text);

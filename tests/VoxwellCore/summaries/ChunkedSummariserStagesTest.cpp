@@ -1,9 +1,12 @@
 // The stages of a summary run where the road scenarios do not reach: combine rounds that run out,
-// notes that fit alone but not together, the skip limit, the dominant reason, the answer budget,
-// and the cleaning of action owners.
+// notes that fit alone but not together, the skip limit and lines given up in pieces, the bound on
+// halving looped chunks, the dominant reason, the answer budget, and the cleaning of action owners.
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@ using Progress = ChunkedSummariser::Progress;
 using Reason = RecordingSummary::DeclineReason;
 using Method = RecordingSummary::Method;
 
+const std::string notesHead = "Take notes on this part of the conversation:\n\n";
 const std::string combineHead = "Combine these notes, in order:\n\n";
 const std::string draftHead = "Summarise the conversation these notes were taken on:\n\n";
 
@@ -175,6 +179,167 @@ TEST(ChunkedSummariserStages, GivingUpMoreThanHalfTheTranscriptDeclines) {
             progress.pop_back();  // the run stops in the second chunk
             EXPECT_EQ(host.progress, progress);
         }
+    }
+}
+
+TEST(ChunkedSummariserStages, PiecesOfAGivenUpLineBookTheLineOnce) {
+    // Notes prompts of more than one line, or of a line named here, count far over the budget, so
+    // that every line is a chunk of its own and the named lines are cut by the chunker. The chunk
+    // budget is 4096 - 1000 - 512 - 409 = 2175.
+    const auto cutModel = [](SummaryHost& host, std::set<std::string> oversized) -> ScriptedGenerator& {
+        ScriptedGenerator& model = *host.generator;
+        model.instructionCounter = [](std::string_view) { return 1000; };
+        model.promptCounter = [oversized](std::string_view text) -> std::int64_t {
+            if (!text.starts_with(notesHead)) return ScriptedGenerator::quarterOfBytes(text);
+            const std::string transcript(text.substr(notesHead.size()));
+            if (transcript.find('\n') != std::string::npos || oversized.contains(transcript)) return 1000000;
+            return ScriptedGenerator::quarterOfBytes(text);
+        };
+        return model;
+    };
+    const auto refusals = [](int count) {
+        return [count](ScriptedGenerator& model) {
+            for (int i = 0; i < count; ++i) model.fail(LanguageError::guardrail());
+        };
+    };
+    const std::string halved = "Ann: We moved the launch to next week. Nobody has told the team.";
+    const std::string cut = "Ann: Supercalifragilistic expialidocious";
+    const std::string ben = "Ben: We tell them on Monday and ship it.";
+    const struct {
+        const char* name;
+        std::vector<SummaryInput::Pair> pairs;
+        std::set<std::string> oversized;
+        std::function<void(ScriptedGenerator&)> script;  // the notes calls
+        std::vector<std::string> notesPrompts;
+    } cases[] = {
+        // Weights 65 and 69. The first line is refused, plain and framed, and so are both its framed
+        // halves of 39 and 31: 65 of 134 given up, not 70.
+        {"halves of a refused line",
+         {{"Ann", "We moved the launch to next week. Nobody has told the team."},
+          {"Ben", "Then we tell them on Monday, and we ship the beta next Tuesday."}},
+         {},
+         [&](ScriptedGenerator& model) {
+             refusals(4)(model);
+             model.reply("- Ben ships it");
+         },
+         {halved, halved, "Ann: We moved the launch to next week.", "Ann: Nobody has told the team.",
+          "Ben: Then we tell them on Monday, and we ship the beta next Tuesday."}},
+        // Weights 41 and 41. The chunker halves the first line into one-word pieces of 26 and 20,
+        // each refused plain and framed: exactly half given up, not 46 of 82.
+        {"pieces the chunker cut",
+         {{"Ann", "Supercalifragilistic expialidocious"}, {"Ben", "We tell them on Monday and ship it."}},
+         {cut},
+         [&](ScriptedGenerator& model) {
+             refusals(4)(model);
+             model.reply("- Ben ships it");
+         },
+         {"Ann: Supercalifragilistic", "Ann: Supercalifragilistic", "Ann: expialidocious", "Ann: expialidocious", ben}},
+        // Weights 35 and 21. The first line loops, and so do its halves and three of its quarters,
+        // which are given up: 12 with the speaker, then 7 and 9 without it, 28 of 56 in all.
+        {"three quarters of a looping line",
+         {{"Ann", "Alpha. Bravo. Charlie! Delta?"}, {"Ben", "We ship it now."}},
+         {},
+         [](ScriptedGenerator& model) {
+             for (int i = 0; i < 12; ++i) model.fail(LanguageError::repetition());
+             model.reply("- Delta");
+             model.reply("- Ben ships it");
+             model.reply("- Delta, and Ben ships it");
+         },
+         {"Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo.",
+          "Ann: Alpha. Bravo.", "Ann: Alpha.", "Ann: Alpha.", "Ann: Bravo.", "Ann: Bravo.", "Ann: Charlie! Delta?",
+          "Ann: Charlie! Delta?", "Ann: Charlie!", "Ann: Charlie!", "Ann: Delta?", "Ben: We ship it now."}},
+        // Weights 8006, 4003 and 4003. The word is estimated over the budget and cut into 7245 and
+        // 755 letters (room 2175 / 0.3 - 5), both refused: 7251, then 756 without the speaker, is
+        // one more than the line itself, which books exactly its 8006, half of 16012.
+        {"a word the chunker cut",
+         {{"Ann", std::string(8000, 'x')}, {"Ben", std::string(3997, 'y')}, {"Ben", std::string(3997, 'z')}},
+         {},
+         [&](ScriptedGenerator& model) {
+             refusals(4)(model);
+             model.reply("- y");
+             model.reply("- z");
+             model.reply("- y and z");
+         },
+         {"Ann: " + std::string(7245, 'x'), "Ann: " + std::string(7245, 'x'), "Ann: " + std::string(755, 'x'),
+          "Ann: " + std::string(755, 'x'), "Ben: " + std::string(3997, 'y'), "Ben: " + std::string(3997, 'z')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = cutModel(host, c.oversized);
+        c.script(model);
+        model.reply("TITLE: T\nOVERVIEW: O.");
+
+        EXPECT_EQ(host.summarise(SummaryInput::fromPairs(c.pairs, "en")),
+                  SummaryOutcome::ready({"T", "O."}, Method::plainText, true));
+
+        const auto calls = model.generations();
+        EXPECT_GE(calls.size(), c.notesPrompts.size());
+        for (std::size_t i = 0; i < std::min(calls.size(), c.notesPrompts.size()); ++i) {
+            EXPECT_EQ(calls[i].request.purpose, GenerationPurpose::notes) << i;
+            EXPECT_EQ(calls[i].request.prompt, notesHead + c.notesPrompts[i]) << i;
+        }
+    }
+}
+
+TEST(ChunkedSummariserStages, AChunkThatAlwaysLoopsIsHalvedAtMostThreeTimes) {
+    // One line of 2,000 words "w0001" to "w2000" (weight 12005), one chunk in a context of 16384.
+    // Halved to the single words, a model that always loops would be called about 8,000 times on it.
+    const auto words = [](int first, int last) {
+        std::string text;
+        for (int i = first; i <= last; ++i) {
+            char word[8];
+            std::snprintf(word, sizeof word, "w%04d", i);
+            text += (text.empty() ? "" : " ") + std::string(word);
+        }
+        return text;
+    };
+    const std::vector<std::pair<int, int>> pieces{{1, 2000}, {1, 1000},   {1, 500},     {1, 250},    {251, 500},
+                                                  {501, 1000}, {501, 750}, {751, 1000},  {1001, 2000}, {1001, 1500},
+                                                  {1001, 1250}, {1251, 1500}, {1501, 2000}, {1501, 1750}, {1751, 2000}};
+    SummaryDraftValue eightNotes;
+    eightNotes.title = "Ann counts";
+    for (int i = 0; i < 8; ++i) eightNotes.overview += (i == 0 ? "" : "\n") + std::string("- Ann counts");
+    const struct {
+        const char* name;
+        bool keepsWords;
+        std::size_t notesCalls;  // logical calls, each made twice: plain and reseeded
+        std::size_t generations;
+        SummaryOutcome outcome;
+    } cases[] = {
+        // The pieces of 250 words are not halved again but given up, and the run declines at the
+        // fourth: the speaker and the first 1000 words, just over half.
+        {"keeping nothing", false, 8, 16, SummaryOutcome::declined(Reason::refused, Method::plainText)},
+        // Every piece of 250 words keeps its few words as a note. The eight notes loop when combined,
+        // in halves down to pairs (7 calls), and stay apart; the labelled draft loops into no draft,
+        // so the notes are the draft, and the title call keeps its few words: 48 generations in all.
+        {"keeping a few words", true, 15, 48, SummaryOutcome::ready(eightNotes, Method::notesOnly, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummaryHost host;
+        ScriptedGenerator& model = *host.generator;
+        model.info.contextSize = 16384;
+        for (std::size_t i = 0; i < c.generations; ++i) {
+            if (c.keepsWords) {
+                model.replyLooped("- Ann counts");
+            } else {
+                model.fail(LanguageError::repetition());
+            }
+        }
+
+        EXPECT_EQ(host.summarise(SummaryInput{{{"Ann", words(1, 2000)}}, "en"}), c.outcome);
+
+        const auto calls = model.generations();
+        ASSERT_EQ(calls.size(), c.generations);
+        for (std::size_t i = 0; i < c.notesCalls; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(calls[2 * i].request.purpose, GenerationPurpose::notes);
+            EXPECT_EQ(calls[2 * i].request.prompt, notesHead + "Ann: " + words(pieces[i].first, pieces[i].second));
+            EXPECT_EQ(calls[2 * i + 1].request.prompt, calls[2 * i].request.prompt);
+            EXPECT_EQ(calls[2 * i + 1].request.temperature, 0.7);
+        }
+        EXPECT_EQ(host.progress[1], Progress::reading(1, 1));
     }
 }
 
