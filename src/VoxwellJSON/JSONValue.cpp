@@ -484,6 +484,11 @@ private:
 }  // namespace
 
 JSONValue JSONValue::parse(std::string_view bytes) {
+    // nlohmann's lexer takes a NUL for the end of the input, so "{}" NUL "anything" would read as
+    // "{}". No JSON text holds one (inside a string it must be escaped).
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        throw JSONParseError("syntax error at byte " + std::to_string(nul + 1) + ": a NUL byte is no part of JSON");
+    }
     JSONBuilder builder;
     bool ok = false;
     try {

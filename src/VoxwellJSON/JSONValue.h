@@ -86,7 +86,7 @@ public:
 
     /// Reads one JSON text (RFC 8259, whitespace around allowed). Integer literals that fit in
     /// int64 are integers, every other number is a number. In an object a repeated key keeps its
-    /// last value. Throws JSONParseError on anything else.
+    /// last value. Throws JSONParseError on anything else, a NUL byte anywhere included.
     static JSONValue parse(std::string_view bytes);
 
     Kind kind() const noexcept;

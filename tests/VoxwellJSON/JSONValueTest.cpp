@@ -187,6 +187,24 @@ TEST(JSONValueTest, ParseAcceptsStrictJSONOnly) {
     }
 }
 
+// nlohmann's lexer stops at a NUL as at the end of the input; what comes before one must not be
+// taken for the whole text.
+TEST(JSONValueTest, ANulByteOutsideAStringMakesNoJSONText) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "{}\0"s, "{}\0garbage"s, "{\"a\":1}\0{\"b\""s, "7\0"s, "\"s\"\0"s, "null\0 "s,  // a value, then NUL
+        "\0{}"s, " \0[1]"s,                                                         // NUL, then a value
+        "[1,\0 2]"s, "[1\0,2]"s, "{\"a\"\0:1}"s, "{\"a\":\0 1}"s, "[true\0]"s,   // NUL between tokens
+        "\0"s, " \0 "s,                                                            // a NUL alone
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(JSONValue(text).encoded());
+        EXPECT_THROW(JSONValue::parse(text), JSONParseError);
+    }
+    // Written as an escape inside a string, it is a character like any other.
+    EXPECT_EQ(JSONValue::parse(R"(["a\u0000b"])").arrayValue()->front().stringValue(), "a\0b"s);
+}
+
 TEST(JSONValueTest, RepeatedKeyKeepsTheLastValueAtTheFirstPlace) {
     const JSONValue parsed = JSONValue::parse(R"({"a":1,"b":2,"a":{"c":3}})");
     EXPECT_EQ(parsed.objectValue()->size(), 2u);
