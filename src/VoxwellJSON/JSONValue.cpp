@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Saturating.h"
 #include "platform/Unicode.h"
 
 namespace voxwell::mcp {
@@ -139,11 +140,20 @@ JSONValue::JSONValue(const char* value) : storage_(std::string(value)) {}
 JSONValue::JSONValue(Array value) : storage_(std::make_unique<Array>(std::move(value))) {}
 JSONValue::JSONValue(Object value) : storage_(std::make_unique<Object>(std::move(value))) {}
 
-JSONValue JSONValue::number(double value) noexcept {
-    JSONValue result;
-    result.storage_ = value;
-    return result;
+namespace {
+
+// A double's value as an int64 when it is integral and in [-2^63, 2^63), which holds every double
+// that converts exactly; the range test comes first because converting anything outside it is
+// undefined. NaN fails both comparisons.
+std::optional<std::int64_t> exactIntegerOfDouble(double value) noexcept {
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= -limit && value < limit && std::trunc(value) == value) return static_cast<std::int64_t>(value);
+    return std::nullopt;
 }
+
+}  // namespace
+
+JSONValue JSONValue::number(double value) noexcept { return JSONValue(Number{value, exactIntegerOfDouble(value)}); }
 
 JSONValue JSONValue::fromUnsigned(std::uint64_t value) noexcept {
     if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -175,7 +185,7 @@ JSONValue::JSONValue(const JSONValue& other) : storage_(nullptr) {
         switch (from.kind()) {
             case Kind::boolean: to.storage_ = std::get<bool>(from.storage_); return true;
             case Kind::integer: to.storage_ = std::get<std::int64_t>(from.storage_); return true;
-            case Kind::number: to.storage_ = std::get<double>(from.storage_); return true;
+            case Kind::number: to.storage_ = std::get<Number>(from.storage_); return true;
             case Kind::string: to.storage_ = std::get<std::string>(from.storage_); return true;
             case Kind::null: to.storage_ = nullptr; return true;
             case Kind::array:
@@ -285,11 +295,12 @@ std::optional<bool> JSONValue::boolValue() const noexcept {
 
 std::optional<std::int64_t> JSONValue::intValue() const noexcept {
     if (const auto* value = std::get_if<std::int64_t>(&storage_)) return *value;
-    if (const auto* value = std::get_if<double>(&storage_)) {
+    if (const auto* number = std::get_if<Number>(&storage_)) {
         // The bound keeps the conversion exact and defined; NaN fails every comparison.
         constexpr double bound = 9e15;
-        if (*value > -bound && *value < bound && std::trunc(*value) == *value) {
-            return static_cast<std::int64_t>(*value);
+        const double value = number->value;
+        if (value > -bound && value < bound && std::trunc(value) == value) {
+            return static_cast<std::int64_t>(value);
         }
     }
     return std::nullopt;
@@ -297,19 +308,12 @@ std::optional<std::int64_t> JSONValue::intValue() const noexcept {
 
 std::optional<std::int64_t> JSONValue::exactIntValue() const noexcept {
     if (const auto* value = std::get_if<std::int64_t>(&storage_)) return *value;
-    if (const auto* value = std::get_if<double>(&storage_)) {
-        // [-2^63, 2^63) holds every double that converts exactly; the range test comes first
-        // because converting anything outside it is undefined. NaN fails both comparisons.
-        constexpr double limit = 9223372036854775808.0;
-        if (*value >= -limit && *value < limit && std::trunc(*value) == *value) {
-            return static_cast<std::int64_t>(*value);
-        }
-    }
+    if (const auto* number = std::get_if<Number>(&storage_)) return number->exactInt;
     return std::nullopt;
 }
 
 std::optional<double> JSONValue::doubleValue() const noexcept {
-    if (const auto* value = std::get_if<double>(&storage_)) return *value;
+    if (const auto* number = std::get_if<Number>(&storage_)) return number->value;
     if (const auto* value = std::get_if<std::int64_t>(&storage_)) return static_cast<double>(*value);
     return std::nullopt;
 }
@@ -406,16 +410,89 @@ bool operator==(const JSONValue::Object& a, const JSONValue::Object& b) {
 
 namespace {
 
-// Receives nlohmann's SAX events and builds the value directly, without its DOM.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The int64 a number's text denotes exactly, if any, decided on its digits and exponent alone (its
+// double may have been rounded either way). One pass, and no exponent is too large to judge:
+// 100e-2 is 1, 0e99999999999 is 0, 1e-99999 has a fraction. The lexer has checked the grammar;
+// the decimal point may be the locale's, so any one character between the digits counts as one.
+std::optional<std::int64_t> exactIntegerOfText(std::string_view text) noexcept {
+    std::size_t at = 0;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    const std::size_t integerBegin = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    const std::string_view integerDigits = text.substr(integerBegin, at - integerBegin);
+    std::string_view fractionDigits;
+    if (at < text.size() && text[at] != 'e' && text[at] != 'E') {
+        const std::size_t fractionBegin = ++at;
+        while (at < text.size() && isDigit(text[at])) ++at;
+        fractionDigits = text.substr(fractionBegin, at - fractionBegin);
+    }
+    std::int64_t exponent = 0;
+    if (at < text.size()) {
+        ++at;  // e or E
+        const bool negativeExponent = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        for (; at < text.size() && isDigit(text[at]); ++at) {
+            exponent = platform::saturatingAdd(platform::saturatingMultiply(exponent, 10), text[at] - '0');
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (at != text.size() || integerDigits.empty()) return std::nullopt;
+
+    // The digits as one sequence, the point left out: digit k stands for 10^(integer digits - 1 - k).
+    const std::size_t count = integerDigits.size() + fractionDigits.size();
+    const auto digit = [&](std::size_t k) {
+        return k < integerDigits.size() ? integerDigits[k] : fractionDigits[k - integerDigits.size()];
+    };
+    std::size_t first = 0;
+    while (first < count && digit(first) == '0') ++first;
+    if (first == count) return 0;  // zero, whatever its sign and exponent
+    std::size_t last = count - 1;
+    while (digit(last) == '0') --last;
+    // The powers of ten of the last and first significant digits. A saturated exponent lies far
+    // beyond anything the digits can make up for, so both stay on the side of the true answer.
+    const auto integerCount = static_cast<std::int64_t>(integerDigits.size());
+    const auto power = [&](std::size_t k) {
+        return platform::saturatingAdd(integerCount - 1 - static_cast<std::int64_t>(k), exponent);
+    };
+    const std::int64_t lowest = power(last);
+    if (lowest < 0 || power(first) > 18) return std::nullopt;  // a fraction, or 20 digits or more
+
+    // At most 19 digits: below 10^19, so the unsigned sum cannot overflow.
+    std::uint64_t magnitude = 0;
+    for (std::size_t k = first; k <= last; ++k) magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit(k) - '0');
+    for (std::int64_t zero = 0; zero < lowest; ++zero) magnitude *= 10;
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative) {
+        if (magnitude > largest) return std::nullopt;
+        return static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > largest + 1) return std::nullopt;
+    if (magnitude == largest + 1) return std::numeric_limits<std::int64_t>::min();  // no positive counterpart
+    return -static_cast<std::int64_t>(magnitude);
+}
+
+// Receives nlohmann's SAX events and builds the value directly, without its DOM. It stays local to
+// this file, so that its events are inlined into the parser's loop, and makes numbers through the
+// factory parse() hands it.
 class JSONBuilder {
 public:
     using json = nlohmann::json;
+    using NumberFactory = JSONValue (*)(double value, std::string_view text) noexcept;
+
+    explicit JSONBuilder(NumberFactory parsedNumber) : parsedNumber_(parsedNumber) {}
 
     bool null() { return add(JSONValue()); }
     bool boolean(bool value) { return add(JSONValue(value)); }
     bool number_integer(json::number_integer_t value) { return add(JSONValue(static_cast<std::int64_t>(value))); }
+    // Every non-negative integer literal; one beyond the int64 range becomes a number whose double
+    // (2^63 or more) is no int64 either.
     bool number_unsigned(json::number_unsigned_t value) { return add(JSONValue::fromUnsigned(value)); }
-    bool number_float(json::number_float_t value, const json::string_t&) { return add(JSONValue::number(value)); }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return add(parsedNumber_(value, text));
+    }
     bool string(json::string_t& value) { return add(JSONValue(std::move(value))); }
     bool binary(json::binary_t&) { return false; }
 
@@ -476,6 +553,7 @@ private:
         return false;
     }
 
+    NumberFactory parsedNumber_;
     std::vector<Frame> frames_;
     JSONValue root_;
     std::string message_;
@@ -483,8 +561,20 @@ private:
 
 }  // namespace
 
+JSONValue JSONValue::parsedNumber(double value, std::string_view text) noexcept {
+    // An integer of the int64 range rounds to an integral double, so a fraction in the double (the
+    // common case) spares reading the text.
+    const bool integral = std::trunc(value) == value;
+    return JSONValue(Number{value, integral ? exactIntegerOfText(text) : std::nullopt});
+}
+
 JSONValue JSONValue::parse(std::string_view bytes) {
-    JSONBuilder builder;
+    // nlohmann's lexer takes a NUL for the end of the input, so "{}" NUL "anything" would read as
+    // "{}". No JSON text holds one (inside a string it must be escaped).
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        throw JSONParseError("syntax error at byte " + std::to_string(nul + 1) + ": a NUL byte is no part of JSON");
+    }
+    JSONBuilder builder(&parsedNumber);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::json::input_format_t::json,

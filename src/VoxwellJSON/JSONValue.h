@@ -86,7 +86,7 @@ public:
 
     /// Reads one JSON text (RFC 8259, whitespace around allowed). Integer literals that fit in
     /// int64 are integers, every other number is a number. In an object a repeated key keeps its
-    /// last value. Throws JSONParseError on anything else.
+    /// last value. Throws JSONParseError on anything else, a NUL byte anywhere included.
     static JSONValue parse(std::string_view bytes);
 
     Kind kind() const noexcept;
@@ -98,8 +98,13 @@ public:
     std::optional<bool> boolValue() const noexcept;
     /// An integer's value, or a number's when it is integral and -9e15 < x < 9e15.
     std::optional<std::int64_t> intValue() const noexcept;
-    /// An integer's value, or a number's when it is exactly an int64 (1.0 and 1e2 are; 1.5, 2^63
-    /// and 1e300 are not). The reader of every stored record's integer fields.
+    /// An integer's value, or a number's when its value is exactly an int64: the reader of every
+    /// stored record's integer fields. A parsed number is judged on its text, not on the double it
+    /// rounds to: 1.0, 1e2, 100e-2, -0.0 and 9007199254740993.0 are exact (the last although its
+    /// double is 9007199254740992); 1.5, 1.0000000000000001, 1e19 and -9223372036854775809 are not.
+    /// A number built from a double is judged on that double, its whole value: integral and within
+    /// [-2^63, 2^63). (Above 2^53 the shortest text it is written as may denote another integer,
+    /// which is what reading that text gives.) Every other view, and equality, read the double.
     std::optional<std::int64_t> exactIntValue() const noexcept;
     /// A number's value, or an integer's as the nearest double.
     std::optional<double> doubleValue() const noexcept;
@@ -122,7 +127,19 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
-    using Storage = std::variant<bool, std::int64_t, double, std::string, std::unique_ptr<Array>,
+    // A number's double and, when its value is exactly an int64, that integer (from its text when
+    // parsed, from the double when built). It takes no more room than a string, so carrying the
+    // integer leaves every value as small as it was.
+    struct Number {
+        double value;
+        std::optional<std::int64_t> exactInt;
+    };
+    static_assert(sizeof(Number) <= sizeof(std::string));
+    explicit JSONValue(Number number) noexcept : storage_(number) {}
+    /// A parsed number: the double the reader made of `text`, and the int64 the text denotes, if any.
+    static JSONValue parsedNumber(double value, std::string_view text) noexcept;
+
+    using Storage = std::variant<bool, std::int64_t, Number, std::string, std::unique_ptr<Array>,
                                  std::unique_ptr<Object>, std::nullptr_t>;
     Storage storage_;
 };

@@ -187,6 +187,24 @@ TEST(JSONValueTest, ParseAcceptsStrictJSONOnly) {
     }
 }
 
+// nlohmann's lexer stops at a NUL as at the end of the input; what comes before one must not be
+// taken for the whole text.
+TEST(JSONValueTest, ANulByteOutsideAStringMakesNoJSONText) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "{}\0"s, "{}\0garbage"s, "{\"a\":1}\0{\"b\""s, "7\0"s, "\"s\"\0"s, "null\0 "s,  // a value, then NUL
+        "\0{}"s, " \0[1]"s,                                                         // NUL, then a value
+        "[1,\0 2]"s, "[1\0,2]"s, "{\"a\"\0:1}"s, "{\"a\":\0 1}"s, "[true\0]"s,   // NUL between tokens
+        "\0"s, " \0 "s,                                                            // a NUL alone
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(JSONValue(text).encoded());
+        EXPECT_THROW(JSONValue::parse(text), JSONParseError);
+    }
+    // Written as an escape inside a string, it is a character like any other.
+    EXPECT_EQ(JSONValue::parse(R"(["a\u0000b"])").arrayValue()->front().stringValue(), "a\0b"s);
+}
+
 TEST(JSONValueTest, RepeatedKeyKeepsTheLastValueAtTheFirstPlace) {
     const JSONValue parsed = JSONValue::parse(R"({"a":1,"b":2,"a":{"c":3}})");
     EXPECT_EQ(parsed.objectValue()->size(), 2u);
@@ -333,33 +351,90 @@ TEST(JSONValueTest, ViewsNeverFail) {
     }
 }
 
+// A number's text, not the double it rounds to, says whether it is an integer and which.
 TEST(JSONValueTest, ExactIntegersReadFromEitherNumberForm) {
+    const std::string one400 = "1" + std::string(400, '0') + "e-400";
+    const std::string tiny = "1." + std::string(400, '0') + "1";
     struct Case {
-        const char* text;
+        std::string text;
         std::optional<std::int64_t> integer;
     };
     const Case cases[] = {
         {"1", 1},
         {"1.0", 1},
         {"1e2", 100},
+        {"1E+2", 100},
+        {"100e-2", 1},
+        {"12.50e1", 125},
+        {"-1.5e1", -15},
+        {"1e-0", 1},
         {"-0.0", 0},
-        {"1.5", std::nullopt},
+        {"0e5", 0},
+        {"0e99999999999", 0},
+        {"-0.000e-99999999999999999999", 0},
+        {"9007199254740993.0", 9007199254740993},  // its double is 9007199254740992
         {"9223372036854775807", INT64_MAX},
+        {"9223372036854775807.0", INT64_MAX},
+        {"0.9223372036854775807e19", INT64_MAX},
         {"-9223372036854775808", INT64_MIN},
         {"-9223372036854775808.0", INT64_MIN},
+        {"-92233720368547758080e-1", INT64_MIN},
+        {"9.2233720368547748e18", 9223372036854774800},
+        {"12345678901234567890e-1", 1234567890123456789},
+        {one400, 1},
+        {"1.5", std::nullopt},
+        {"1.0000000000000001", std::nullopt},  // its double is 1
+        {tiny, std::nullopt},
+        {"123456789012345678901e-2", std::nullopt},
+        {"1e-99999", std::nullopt},
+        {"1e19", std::nullopt},
+        {"10e18", std::nullopt},
         {"9223372036854775808", std::nullopt},  // 2^63 reads as a number and is one past the end
-        {"9.2233720368547748e18", 9223372036854774784},
+        {"9223372036854775808.0", std::nullopt},
+        {"-9223372036854775809", std::nullopt},  // its double is -2^63
+        {"18446744073709551616", std::nullopt},
+        {"1e-99999999999999999999999", std::nullopt},
         {"1e300", std::nullopt},
         {"\"1\"", std::nullopt},
         {"true", std::nullopt},
         {"null", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(JSONValue::parse(c.text).exactIntValue(), c.integer);
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const JSONValue value = JSONValue::parse(c.text);
+        EXPECT_EQ(value.exactIntValue(), c.integer);
+        EXPECT_EQ(JSONValue(value).exactIntValue(), c.integer);  // copies keep it
     }
-    EXPECT_EQ(JSONValue::number(std::nan("")).exactIntValue(), std::nullopt);
-    EXPECT_EQ(JSONValue::number(-INFINITY).exactIntValue(), std::nullopt);
+    // The double, and with it every other view and equality, stays the rounded one.
+    const JSONValue rounded = JSONValue::parse("9007199254740993.0");
+    EXPECT_EQ(rounded.doubleValue(), 9007199254740992.0);
+    EXPECT_EQ(rounded, JSONValue::number(9007199254740992.0));
+    EXPECT_EQ(JSONValue::parse("1.0000000000000001").intValue(), 1);
+}
+
+// A number built in code has no text: its double is its whole value.
+TEST(JSONValueTest, ExactIntegersOfBuiltNumbersAreTheirDoubles) {
+    struct Case {
+        double number;
+        std::optional<std::int64_t> integer;
+    };
+    const Case cases[] = {
+        {3.0, 3},
+        {-0.0, 0},
+        {9007199254740992.0, 9007199254740992},
+        {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+        {-9223372036854775808.0, INT64_MIN},
+        {9223372036854775808.0, std::nullopt},
+        {0.5, std::nullopt},
+        {1e300, std::nullopt},
+        {std::nan(""), std::nullopt},
+        {-INFINITY, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(JSONValue::number(c.number).exactIntValue(), c.integer);
+    }
+    EXPECT_EQ(JSONValue(std::numeric_limits<std::uint64_t>::max()).exactIntValue(), std::nullopt);
 }
 
 TEST(JSONValueTest, Equality) {

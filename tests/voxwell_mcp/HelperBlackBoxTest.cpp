@@ -176,6 +176,18 @@ TEST_F(HelperBlackBoxTest, LocalSessionWithoutAnApp) {
     EXPECT_EQ(lines, expected);
 }
 
+// A NUL after a request is a byte like any other there: the line is no JSON text.
+TEST_F(HelperBlackBoxTest, ANulByteAfterARequestMakesTheLineAParseError) {
+    const std::string ping = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+    for (const char separator : {' ', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        const auto result = run({}, initialize + "\n" + ping + separator + "GARBAGE\n", nothingListens());
+        const auto lines = linesOf(result.out);
+        ASSERT_EQ(lines.size(), 2u) << result.out;
+        EXPECT_EQ(lines[1], R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
+    }
+}
+
 TEST_F(HelperBlackBoxTest, LinesUpToFourMebibytesAreRead) {
     constexpr std::size_t limit = 4'194'304;
     const std::string head = R"({"jsonrpc":"2.0","id":1,"method":"ping")";
