@@ -54,7 +54,7 @@ std::size_t keyHash(std::string_view key) noexcept {
 
 }  // namespace
 
-// MARK: Object
+// Object
 
 JSONValue::Object::Object(std::initializer_list<Member> members) {
     members_.reserve(members.size());
@@ -130,7 +130,7 @@ JSONValue* JSONValue::Object::find(std::string_view key) noexcept {
     return position < members_.size() ? &members_[position].second : nullptr;
 }
 
-// MARK: Construction, copying and teardown
+// Construction, copying and teardown
 
 JSONValue::JSONValue() noexcept : storage_(nullptr) {}
 JSONValue::JSONValue(std::nullptr_t) noexcept : storage_(nullptr) {}
@@ -279,7 +279,7 @@ JSONValue::~JSONValue() {
     }
 }
 
-// MARK: Views
+// Views
 
 JSONValue::Kind JSONValue::kind() const noexcept { return static_cast<Kind>(storage_.index()); }
 
@@ -343,7 +343,7 @@ JSONValue::Object* JSONValue::mutableObject() noexcept {
     return nullptr;
 }
 
-// MARK: Equality
+// Equality
 
 namespace {
 
@@ -406,7 +406,7 @@ bool operator==(const JSONValue::Object& a, const JSONValue::Object& b) {
     return pairMembers(a, b, pending) && allEqual(std::move(pending));
 }
 
-// MARK: Reading
+// Reading
 
 namespace {
 
@@ -586,7 +586,7 @@ JSONValue JSONValue::parse(std::string_view bytes) {
     return builder.take();
 }
 
-// MARK: Writing
+// Writing
 
 namespace {
 
