@@ -1,4 +1,4 @@
-// A point in time as seconds since 1970-01-01 00:00 UTC in a double, like Foundation's Date.
+// A point in time as seconds since 1970-01-01 00:00 UTC in a double; equal when the doubles are equal.
 // A plain value: any thread may use it.
 #pragma once
 
