@@ -280,7 +280,7 @@ TEST(ChunkedSummariserRoad, AChunkGivenUpInFramedHalvesLeavesAPartialNotesOnlyDr
                                      Progress::reading(3, 3), Progress::combining(), Progress::finishing()}));
     EXPECT_EQ(host.gateCalls, 9);
 
-    // Skipped 500 + 505 of 3003 characters: partial, not declined.
+    // Ben's line, a third of the characters, is given up in its two halves: partial, not declined.
     SummaryDraftValue draft;
     draft.title = "Lists of items";
     draft.overview = combined;
