@@ -248,20 +248,21 @@ TEST(ChunkedSummariserStages, PiecesOfAGivenUpLineBookTheLineOnce) {
          {"Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo.",
           "Ann: Alpha. Bravo.", "Ann: Alpha.", "Ann: Alpha.", "Ann: Bravo.", "Ann: Bravo.", "Ann: Charlie! Delta?",
           "Ann: Charlie! Delta?", "Ann: Charlie!", "Ann: Charlie!", "Ann: Delta?", "Ben: We ship it now."}},
-        // Weights 13, 41 and 28. The first line, a combining mark after a tab, is halved by the
-        // chunker into "a \u0301b", where the mark joins the space, and "c."; the pieces of the next
-        // line are still known as pieces of one line, so that line books 41, exactly half of 82.
+        // Weights 13, 41 and 28. The first line, an Arabic number sign and a combining mark each
+        // before a tab, is halved by the chunker into "\u0600 \u0301b", where both join the space
+        // into one character, and "c."; the pieces of the next line are still known as pieces of one
+        // line, so that line books 41, exactly half of 82.
         {"pieces after a line whose mark joined a space",
-         {{"Cat", "a\t\u0301b c."}, {"Ann", "Supercalifragilistic expialidocious"}, {"Ben", "We ship it on Monday!!"}},
-         {"Cat: a\t\u0301b c.", cut},
+         {{"Cat", "\u0600\t\u0301b c."}, {"Ann", "Supercalifragilistic expialidocious"}, {"Ben", "We ship it on Monday!!"}},
+         {"Cat: \u0600\t\u0301b c.", cut},
          [&](ScriptedGenerator& model) {
-             model.reply("- a b");
+             model.reply("- b");
              model.reply("- c");
              refusals(4)(model);
              model.reply("- Ben ships it");
-             model.reply("- a, b, c and Ben ships it");
+             model.reply("- b, c and Ben ships it");
          },
-         {"Cat: a \u0301b", "Cat: c.", "Ann: Supercalifragilistic", "Ann: Supercalifragilistic", "Ann: expialidocious",
+         {"Cat: \u0600 \u0301b", "Cat: c.", "Ann: Supercalifragilistic", "Ann: Supercalifragilistic", "Ann: expialidocious",
           "Ann: expialidocious", "Ben: We ship it on Monday!!"}},
         // Weights 8006, 4003 and 4003. The word is estimated over the budget and cut into 7245 and
         // 755 letters (room 2175 / 0.3 - 5), both refused: 7251, then 756 without the speaker, is
