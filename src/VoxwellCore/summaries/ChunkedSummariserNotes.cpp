@@ -42,19 +42,34 @@ std::vector<T> concatenated(std::vector<T> first, std::vector<T> second) {
     return first;
 }
 
-/// Bytes of the characters that are not whitespace: what cutting a text at whitespace keeps.
+/// Bytes of what cutting a text at whitespace and joining the pieces with spaces keeps as it is,
+/// however the pieces are segmented again: of every character that is not whitespace, its code
+/// points before any whitespace. A space can absorb what follows it into a character of its own
+/// (or of a prepended sign), so a mark standing alone counts nothing, nor does what follows a
+/// space inside a character: a join may put a space before them.
 std::size_t contentBytes(std::string_view text) {
     std::string storage;
     std::size_t bytes = 0;
     for (const std::string_view character : SummaryText::characters(SummaryText::valid(text, storage))) {
-        if (!SummaryText::isWhitespace(character)) bytes += character.size();
+        if (SummaryText::isWhitespace(character)) continue;
+        // Only characters that start beyond ASCII can be absorbed by a space.
+        if (static_cast<unsigned char>(character.front()) >= 0x80 &&
+            platform::graphemeCount(" " + std::string(character)) == 1) {
+            continue;
+        }
+        for (std::size_t at = 0; at < character.size();) {
+            const platform::DecodedScalar scalar = platform::decodeScalar(character, at);
+            if (platform::isWhiteSpace(scalar.value)) break;
+            bytes += scalar.length;
+            at += scalar.length;
+        }
     }
     return bytes;
 }
 
 /// Follows the chunker's lines back to the lines it was given. The chunker keeps a line whole or
 /// cuts it at whitespace (an over-long word at a character), so the pieces of a line follow one
-/// another with its speaker and, together, exactly its characters other than whitespace.
+/// another with its speaker and, together, exactly its content bytes.
 class PieceTracer {
 public:
     explicit PieceTracer(const std::vector<SummaryInput::Line>& lines) : lines_(lines) {}

@@ -207,7 +207,7 @@ TEST(ChunkedSummariserStages, PiecesOfAGivenUpLineBookTheLineOnce) {
     const std::string ben = "Ben: We tell them on Monday and ship it.";
     const struct {
         const char* name;
-        std::vector<SummaryInput::Pair> pairs;
+        std::vector<SummaryInput::Line> lines;  // as given, not cleaned
         std::set<std::string> oversized;
         std::function<void(ScriptedGenerator&)> script;  // the notes calls
         std::vector<std::string> notesPrompts;
@@ -248,6 +248,22 @@ TEST(ChunkedSummariserStages, PiecesOfAGivenUpLineBookTheLineOnce) {
          {"Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo. Charlie! Delta?", "Ann: Alpha. Bravo.",
           "Ann: Alpha. Bravo.", "Ann: Alpha.", "Ann: Alpha.", "Ann: Bravo.", "Ann: Bravo.", "Ann: Charlie! Delta?",
           "Ann: Charlie! Delta?", "Ann: Charlie!", "Ann: Charlie!", "Ann: Delta?", "Ben: We ship it now."}},
+        // Weights 13, 41 and 28. The first line, an Arabic number sign and a combining mark each
+        // before a tab, is halved by the chunker into "\u0600 \u0301b", where both join the space
+        // into one character, and "c."; the pieces of the next line are still known as pieces of one
+        // line, so that line books 41, exactly half of 82.
+        {"pieces after a line whose mark joined a space",
+         {{"Cat", "\u0600\t\u0301b c."}, {"Ann", "Supercalifragilistic expialidocious"}, {"Ben", "We ship it on Monday!!"}},
+         {"Cat: \u0600\t\u0301b c.", cut},
+         [&](ScriptedGenerator& model) {
+             model.reply("- b");
+             model.reply("- c");
+             refusals(4)(model);
+             model.reply("- Ben ships it");
+             model.reply("- b, c and Ben ships it");
+         },
+         {"Cat: \u0600 \u0301b", "Cat: c.", "Ann: Supercalifragilistic", "Ann: Supercalifragilistic", "Ann: expialidocious",
+          "Ann: expialidocious", "Ben: We ship it on Monday!!"}},
         // Weights 8006, 4003 and 4003. The word is estimated over the budget and cut into 7245 and
         // 755 letters (room 2175 / 0.3 - 5), both refused: 7251, then 756 without the speaker, is
         // one more than the line itself, which books exactly its 8006, half of 16012.
@@ -270,7 +286,7 @@ TEST(ChunkedSummariserStages, PiecesOfAGivenUpLineBookTheLineOnce) {
         c.script(model);
         model.reply("TITLE: T\nOVERVIEW: O.");
 
-        EXPECT_EQ(host.summarise(SummaryInput::fromPairs(c.pairs, "en")),
+        EXPECT_EQ(host.summarise(SummaryInput{c.lines, "en"}),
                   SummaryOutcome::ready({"T", "O."}, Method::plainText, true));
 
         const auto calls = model.generations();
