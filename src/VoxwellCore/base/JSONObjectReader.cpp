@@ -89,23 +89,19 @@ std::optional<std::int64_t> JSONObjectReader::optionalInt64(std::string_view key
 }
 
 std::optional<float> JSONObjectReader::optionalFloat32(std::string_view key) const {
-    if (const auto* value = present(key)) return floatAt(*value, path(key));
-    return std::nullopt;
+    return optionalMember(key, floatAt);
 }
 
 std::optional<bool> JSONObjectReader::optionalBoolean(std::string_view key) const {
-    if (const auto* value = present(key)) return boolAt(*value, path(key));
-    return std::nullopt;
+    return optionalMember(key, boolAt);
 }
 
 std::optional<std::string> JSONObjectReader::optionalString(std::string_view key) const {
-    if (const auto* value = present(key)) return stringAt(*value, path(key));
-    return std::nullopt;
+    return optionalMember(key, stringAt);
 }
 
 std::optional<platform::Uuid> JSONObjectReader::optionalUuid(std::string_view key) const {
-    if (const auto* value = present(key)) return uuidAt(*value, path(key));
-    return std::nullopt;
+    return optionalMember(key, uuidAt);
 }
 
 }  // namespace voxwell::core

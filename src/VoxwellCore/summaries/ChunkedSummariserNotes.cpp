@@ -216,13 +216,11 @@ std::vector<std::string> ChunkedSummariser::takeNotesOnHalves(
     const TracedLines& lines, std::pair<std::vector<Line>, std::vector<Line>> halves, std::int64_t budget,
     bool tightened, bool framed, std::int64_t loopedHalvings, Run& run) const {
     // Halves of one line are both pieces of it; halves of more lines split between whole lines.
-    TracedLines first{std::move(halves.first), lines.bookings};
-    TracedLines second{std::move(halves.second), lines.bookings};
-    if (lines.lines.size() > 1) {
-        const auto k = static_cast<std::ptrdiff_t>(first.lines.size());
-        first.bookings.assign(lines.bookings.begin(), lines.bookings.begin() + k);
-        second.bookings.assign(lines.bookings.begin() + k, lines.bookings.end());
-    }
+    const auto& all = lines.bookings;
+    const bool oneLine = lines.lines.size() == 1;
+    const auto middle = all.begin() + static_cast<std::ptrdiff_t>(oneLine ? all.size() : halves.first.size());
+    const TracedLines first{std::move(halves.first), {all.begin(), middle}};
+    const TracedLines second{std::move(halves.second), {oneLine ? all.begin() : middle, all.end()}};
     std::vector<std::string> notes = takeNotes(first, budget, tightened, framed, loopedHalvings, run);
     return concatenated(std::move(notes), takeNotes(second, budget, tightened, framed, loopedHalvings, run));
 }
